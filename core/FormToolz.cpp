@@ -1,0 +1,272 @@
+#include "FormToolz.h"
+
+#include "FormCanvas.h"
+#include "SysColors.h"
+#include "Toolz.h"
+
+#include <array>
+#include <cstring>
+
+namespace FormToolz {
+namespace {
+
+constexpr std::array<std::uint8_t, 256> webSafeTable = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (int v = 0; v < 256; ++v) {
+        const int lo = v / 51 * 51;
+        const int cut = (lo + lo + 51) / 2;
+        table[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(v >= cut ? lo + 51 : lo);
+    }
+    return table;
+}();
+
+struct Rgb
+{
+    int red;
+    int green;
+    int blue;
+};
+
+Rgb channelsOf(TColor color) { return {RedOf(color), GreenOf(color), BlueOf(color)}; }
+
+// One channel along a gradient of n steps: value(i) = (start + MulDiv(i, end - start, n - 1))
+// taken modulo 256. The quotient is carried from step to step instead of divided afresh, with
+// the same rounding as MulDiv (an exact half away from zero). Needs n >= 2.
+class ChannelRamp
+{
+public:
+    ChannelRamp(int start, int end, std::int64_t n)
+        : start_(start), delta2_(2 * static_cast<std::int64_t>(end >= start ? end - start : start - end)),
+          descending_(end < start), divisor2_(2 * (n - 1)), remainder_(n - 1)
+    {
+    }
+
+    // The value at the current step; then moves to the next step.
+    std::uint8_t next()
+    {
+        const std::int64_t moved = descending_ ? -quotient_ : quotient_;
+        const auto value = static_cast<std::uint8_t>((start_ + moved) & 0xFF);
+        remainder_ += delta2_;
+        while (remainder_ >= divisor2_) {
+            remainder_ -= divisor2_;
+            ++quotient_;
+        }
+        return value;
+    }
+
+private:
+    std::int64_t start_;
+    std::int64_t delta2_;
+    bool descending_;
+    std::int64_t divisor2_;
+    std::int64_t remainder_;
+    std::int64_t quotient_ = 0;
+};
+
+inline void putPixel(uchar *p, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    p[0] = b;
+    p[1] = g;
+    p[2] = r;
+}
+
+// Fills `count` pixels from `p` with the pixel already at `p`, doubling the copied run.
+void repeatFirstPixel(uchar *p, int count)
+{
+    std::size_t done = 3;
+    const std::size_t total = 3 * static_cast<std::size_t>(count);
+    while (done < total) {
+        const std::size_t chunk = std::min(done, total - done);
+        std::memcpy(p + done, p, chunk);
+        done += chunk;
+    }
+}
+
+// Writes a gradient into the w by h rectangle of `image` at (x0, y0). The rectangle must lie
+// inside the image and be non-empty.
+void fillGradient(QImage &image, int x0, int y0, int w, int h, Rgb s, Rgb e, bool vertical,
+                  bool webSafe)
+{
+    const qsizetype stride = image.bytesPerLine();
+    uchar *origin = image.bits() + y0 * stride + 3 * static_cast<qsizetype>(x0);
+    const int n = vertical ? h : w;
+    const auto &table = webSafeTable;
+    auto colourAt = [&](ChannelRamp *ramps, std::uint8_t out[3]) {
+        for (int c = 0; c < 3; ++c) {
+            const std::uint8_t v = ramps[c].next();
+            out[c] = webSafe ? table[v] : v;
+        }
+    };
+
+    // An extent of 1 has no divisor: its single line shows the start colour.
+    const auto ramp = [n](int from, int to) {
+        return n == 1 ? ChannelRamp(from, from, 2) : ChannelRamp(from, to, n);
+    };
+    std::array<ChannelRamp, 3> ramps = {ramp(s.red, e.red), ramp(s.green, e.green),
+                                        ramp(s.blue, e.blue)};
+    std::uint8_t rgb[3];
+    if (!vertical) {
+        for (int x = 0; x < w; ++x) {
+            colourAt(ramps.data(), rgb);
+            putPixel(origin + 3 * x, rgb[0], rgb[1], rgb[2]);
+        }
+        for (int y = 1; y < h; ++y)
+            std::memcpy(origin + y * stride, origin, 3 * static_cast<std::size_t>(w));
+    } else {
+        for (int y = 0; y < h; ++y) {
+            uchar *row = origin + y * stride;
+            colourAt(ramps.data(), rgb);
+            putPixel(row, rgb[0], rgb[1], rgb[2]);
+            repeatFirstPixel(row, w);
+        }
+    }
+}
+
+QImage newImage(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return {};
+    return QImage(width, height, QImage::Format_BGR888); // null when it cannot be allocated
+}
+
+// The outline's four lines in drawing order: top, left, bottom, right.
+void outline(FormCanvas &form, const ControlBounds &c, int distance, TColor first, TColor second)
+{
+    const int a = distance;
+    const int b = a + 1;
+    const int L = c.Left, T = c.Top, W = c.Width, H = c.Height;
+    form.setPenColor(first);
+    form.drawLine(L - b, T - b, L + W + b, T - b);
+    form.drawLine(L - b, T - b, L - b, T + H + b);
+    form.setPenColor(second);
+    form.drawLine(L - b, T + H + a, L + W + b, T + H + a);
+    form.drawLine(L + W + a, T - b, L + W + a, T + H + b);
+}
+
+} // namespace
+
+TColor ResolveColor(TColor color)
+{
+    if (isSystemColor(color))
+        return platform::GetSysColor(color & 0xFF) & 0x00FFFFFF;
+    return color & 0x00FFFFFF;
+}
+
+std::uint8_t RedOf(TColor color) { return static_cast<std::uint8_t>(ResolveColor(color) & 0xFF); }
+
+std::uint8_t GreenOf(TColor color)
+{
+    return static_cast<std::uint8_t>((ResolveColor(color) >> 8) & 0xFF);
+}
+
+std::uint8_t BlueOf(TColor color)
+{
+    return static_cast<std::uint8_t>((ResolveColor(color) >> 16) & 0xFF);
+}
+
+QColor toQColor(TColor color)
+{
+    const TColor plain = ResolveColor(color);
+    return QColor(plain & 0xFF, (plain >> 8) & 0xFF, (plain >> 16) & 0xFF);
+}
+
+TColor fromQColor(const QColor &color)
+{
+    const QColor rgb = color.toRgb();
+    return RGBColor(static_cast<std::uint8_t>(rgb.red()), static_cast<std::uint8_t>(rgb.green()),
+                    static_cast<std::uint8_t>(rgb.blue()));
+}
+
+TColor LightenColor(TColor color, std::int32_t amount)
+{
+    const auto step = [amount](std::uint8_t c) {
+        return static_cast<std::uint8_t>(Toolz::EnsureInRange(std::int64_t{c} + amount, 0, 255));
+    };
+    return RGBColor(step(RedOf(color)), step(GreenOf(color)), step(BlueOf(color)));
+}
+
+TColor DarkenColor(TColor color, std::int32_t amount)
+{
+    const auto step = [amount](std::uint8_t c) {
+        return static_cast<std::uint8_t>(Toolz::EnsureInRange(std::int64_t{c} - amount, 0, 255));
+    };
+    return RGBColor(step(RedOf(color)), step(GreenOf(color)), step(BlueOf(color)));
+}
+
+std::uint8_t WebSafeChannel(std::uint8_t value) { return webSafeTable[value]; }
+
+QImage CreateGradientBitmap(int width, int height, TColor start, TColor end, bool vertical,
+                            bool webSafe)
+{
+    QImage image = newImage(width, height);
+    if (image.isNull())
+        return {};
+    fillGradient(image, 0, 0, width, height, channelsOf(start), channelsOf(end), vertical, webSafe);
+    return image;
+}
+
+std::optional<QImage> CreateSpectrumBitmap(int width, int height, bool vertical, bool webSafe)
+{
+    if (width <= 0 || height <= 0)
+        return QImage();
+    QImage image = newImage(width, height);
+    if (image.isNull())
+        return std::nullopt;
+
+    static constexpr std::array<TColor, 7> stops = {0x0000FF, 0x00FFFF, 0x00FF00, 0xFFFF00,
+                                                    0xFF0000, 0xFF00FF, 0x0000FF};
+    const int extent = vertical ? height : width;
+    const int band = extent / 6;
+    for (int k = 0; k < 6; ++k) {
+        const int offset = k * band;
+        const int size = k < 5 ? band : extent - 5 * band;
+        if (size == 0)
+            continue;
+        const Rgb from = channelsOf(stops[static_cast<std::size_t>(k)]);
+        const Rgb to = channelsOf(stops[static_cast<std::size_t>(k + 1)]);
+        if (vertical)
+            fillGradient(image, 0, offset, width, size, from, to, true, webSafe);
+        else
+            fillGradient(image, offset, 0, size, height, from, to, false, webSafe);
+    }
+    return image;
+}
+
+void DrawControlFrame(FormCanvas &form, const ControlBounds &control, TColor color, int distance)
+{
+    outline(form, control, distance, color, color);
+}
+
+void DrawControlBevel(FormCanvas &form, const ControlBounds &control, bool raised, int distance,
+                      TColor light, TColor dark)
+{
+    outline(form, control, distance, raised ? light : dark, raised ? dark : light);
+}
+
+void DrawEtchedLine(FormCanvas &form, int startX, int startY, int endX, int endY, bool horizontal,
+                    TColor light, TColor dark)
+{
+    form.setPenColor(dark);
+    form.drawLine(startX, startY, endX, endY);
+    form.setPenColor(light);
+    if (horizontal)
+        form.drawLine(startX, startY + 1, endX, endY + 1);
+    else
+        form.drawLine(startX + 1, startY, endX + 1, endY);
+}
+
+void DrawFormBevel(FormCanvas &form, const ControlBounds &control, bool raised, int distance,
+                   std::int32_t amount)
+{
+    DrawControlBevel(form, control, raised, distance, LightenColor(form.Color(), amount),
+                     DarkenColor(form.Color(), amount));
+}
+
+void DrawFormEtchedLine(FormCanvas &form, int startX, int startY, int endX, int endY,
+                        bool horizontal, std::int32_t amount)
+{
+    DrawEtchedLine(form, startX, startY, endX, endY, horizontal, LightenColor(form.Color(), amount),
+                   DarkenColor(form.Color(), amount));
+}
+
+} // namespace FormToolz

@@ -1,0 +1,58 @@
+#pragma once
+// Every user-visible text of the program in Swedish and English, in one table. The Swedish text
+// is what the window is built with; the English one replaces it in an English run.
+#include <QString>
+
+namespace Texts {
+
+enum Id {
+    ApplicationTitle,
+    MenuFile,
+    MenuFileQuit,
+    MenuHelp,
+    MenuHelpAbout,
+    HexValueLabel,
+    ColorPickerButton,
+    WebSafeButton,
+    DarkerButton,
+    LighterButton,
+    RedWord,
+    GreenWord,
+    BlueWord,
+    AboutCaptionWord,
+    AboutBodyWords,
+    AboutBoxDefaultCaption,
+    // Accessible names of the controls that show no text of their own.
+    RedBarName,
+    GreenBarName,
+    BlueBarName,
+    SwatchName,
+    HorizontalSpectrumName,
+    VerticalSpectrumName,
+    RedBarDescription,
+    GreenBarDescription,
+    BlueBarDescription,
+    SwatchDescription,
+    SpectrumDescription,
+    IdCount
+};
+
+[[nodiscard]] QString text(Id id, bool swedish);
+
+// The same in both languages.
+inline constexpr char16_t ApplicationVersion[] = u"1.20";
+inline constexpr char16_t InitialHexCode[] = u"#000000";
+inline constexpr char16_t PreviewCaption[] = u"Test";
+inline constexpr char16_t AuthorName[] = u"Tintwell Project";
+inline constexpr char16_t AuthorAddress[] = u"https://tintwell.example.org";
+
+// "&Röd: (12)": the access mark, the channel word, ": (", the value, ")".
+[[nodiscard]] QString channelLabel(const QString &word, const QString &value);
+
+// The about box's caption word, a blank and the application title.
+[[nodiscard]] QString aboutCaption(const QString &word, const QString &applicationTitle);
+
+// "Skapat av Tintwell. (https://...)" in the given language.
+[[nodiscard]] QString aboutBody(const QString &fixedWords);
+
+} // namespace Texts

@@ -1,0 +1,5 @@
+#include "Main.h"
+
+TfrmMain *frmMain = nullptr;
+
+TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent) {}
