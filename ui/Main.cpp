@@ -1,5 +1,729 @@
 #include "Main.h"
 
-TfrmMain *frmMain = nullptr;
+#include "ClientArea.h"
+#include "ExceptionReport.h"
+#include "FormCanvas.h"
+#include "FormToolz.h"
+#include "ImageControl.h"
+#include "PaintBox.h"
+#include "Test.h"
+#include "Texts.h"
+#include "Toolz.h"
 
-TfrmMain::TfrmMain(QWidget *parent) : QWidget(parent) {}
+#include "ApplicationTitle.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShortcutEvent>
+
+#include <exception>
+
+TfrmMain *frmMain = nullptr;
+bool RefreshBlocked = false;
+bool WebSafeView = false;
+
+namespace {
+
+constexpr int ClientWidth = 377;
+constexpr int ClientHeight = 449;
+constexpr int LabelHeight = 13;
+constexpr int ChannelStep = 51;
+constexpr int DecorationAmount = 40;
+constexpr char16_t EnterCharacter = 13;
+
+// Holds RefreshBlocked for one scope, so that an exception cannot leave the display frozen.
+class RefreshBlock
+{
+public:
+    RefreshBlock() { RefreshBlocked = true; }
+    ~RefreshBlock() { RefreshBlocked = false; }
+    RefreshBlock(const RefreshBlock &) = delete;
+    RefreshBlock &operator=(const RefreshBlock &) = delete;
+};
+
+QString swedishText(Texts::Id id) { return Texts::text(id, true); }
+
+// The text of the run's language, chosen afresh.
+QString chosenText(Texts::Id id)
+{
+    return Toolz::IfThenStr(Toolz::UseSwedish(), Texts::text(id, true), Texts::text(id, false));
+}
+
+QFont windowFont()
+{
+    QFont font;
+    if (QFontDatabase::hasFamily(QStringLiteral("Verdana"))) {
+        font = QFont(QStringLiteral("Verdana"));
+    } else {
+        font = QFont(QStringLiteral("sans-serif"));
+        font.setStyleHint(QFont::SansSerif);
+    }
+    font.setPixelSize(11);
+    return font;
+}
+
+QFont hexBoxFont()
+{
+    if (QFontDatabase::hasFamily(QStringLiteral("Fixedsys"))) {
+        QFont font(QStringLiteral("Fixedsys"));
+        font.setPixelSize(12);
+        return font;
+    }
+    return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+}
+
+// A label sizes itself to its caption from its top-left corner.
+void autoSize(QLabel *label)
+{
+    label->resize(label->sizeHint().width(), std::max(LabelHeight, label->sizeHint().height()));
+}
+
+// Hands a caption to a label only when it differs, as the label property does.
+void setCaption(QLabel *label, const QString &caption)
+{
+    if (label->text() == caption)
+        return;
+    label->setText(caption);
+    autoSize(label);
+}
+
+void setCaption(QAbstractButton *button, const QString &caption)
+{
+    if (button->text() != caption)
+        button->setText(caption);
+}
+
+FormToolz::ControlBounds boundsOf(const QWidget *control)
+{
+    return {control->x(), control->y(), control->width(), control->height()};
+}
+
+// The character a key-down types, as the edit box's key-press handler sees it: Enter (either
+// key) is 13; keys that type nothing give the null character.
+QChar typedCharacter(const QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        return QChar(EnterCharacter);
+    const QString text = event->text();
+    return text.isEmpty() ? QChar() : text.at(0);
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
+{
+    // A new window starts as the program does: nothing blocked, exact colours.
+    RefreshBlocked = false;
+    WebSafeView = false;
+
+    setWindowTitle(swedishText(Texts::ApplicationTitle));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+
+    createControls();
+    wireHandlers();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    qApp->installEventFilter(this);
+
+    runFormCreate();
+}
+
+TfrmMain::~TfrmMain()
+{
+    qApp->removeEventFilter(this);
+    RefreshBlocked = false;
+    if (frmMain == this)
+        frmMain = nullptr;
+}
+
+QWidget *TfrmMain::client() const { return client_; }
+
+TColor TfrmMain::currentColor() const
+{
+    return RGBColor(static_cast<std::uint8_t>(sbR->value()), static_cast<std::uint8_t>(sbG->value()),
+                    static_cast<std::uint8_t>(sbB->value()));
+}
+
+void TfrmMain::createControls()
+{
+    mnuMain = menuBar();
+    mnuMainFile = mnuMain->addMenu(swedishText(Texts::MenuFile));
+    mnuMainFileQuit = mnuMainFile->addAction(swedishText(Texts::MenuFileQuit));
+    mnuMainFileQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    mnuMainHelp = mnuMain->addMenu(swedishText(Texts::MenuHelp));
+    mnuMainHelpAbout = mnuMainHelp->addAction(swedishText(Texts::MenuHelpAbout));
+    mnuMainHelpAbout->setShortcut(QKeySequence(Qt::Key_F1));
+    // Also on the window itself, so the shortcuts work whatever control has the focus.
+    addAction(mnuMainFileQuit);
+    addAction(mnuMainHelpAbout);
+
+    client_ = new ClientArea(this);
+    client_->setFixedSize(ClientWidth, ClientHeight);
+    client_->setFont(windowFont());
+    setCentralWidget(client_);
+
+    const auto label = [this](const QString &caption, int left, int top) {
+        auto *control = new QLabel(caption, client_);
+        control->move(left, top);
+        autoSize(control);
+        return control;
+    };
+    const auto paintBox = [this](int left, int top, int width, int height) {
+        auto *control = new PaintBox(client_);
+        control->setGeometry(left, top, width, height);
+        return control;
+    };
+    const auto image = [this](int left, int top, int width, int height) {
+        auto *control = new ImageControl(client_);
+        control->setGeometry(left, top, width, height);
+        return control;
+    };
+    const auto scrollBar = [this](int left, int top) {
+        auto *control = new QScrollBar(Qt::Horizontal, client_);
+        control->setGeometry(left, top, 281, 17);
+        control->setRange(0, 255);
+        control->setSingleStep(1);
+        control->setPageStep(ChannelStep);
+        control->setValue(0);
+        control->setInvertedControls(false);
+        control->setTracking(true);
+        control->setFocusPolicy(Qt::StrongFocus);
+        return control;
+    };
+    const auto button = [this](const QString &caption, int left, int top) {
+        auto *control = new QPushButton(caption, client_);
+        control->setGeometry(left, top, 113, 33);
+        control->setAutoDefault(false);
+        control->setDefault(false);
+        return control;
+    };
+    const QString zero = Toolz::IntStr(0);
+
+    lblR = label(Texts::channelLabel(swedishText(Texts::RedWord), zero), 24, 24);
+    lblG = label(Texts::channelLabel(swedishText(Texts::GreenWord), zero), 24, 96);
+    lblB = label(Texts::channelLabel(swedishText(Texts::BlueWord), zero), 24, 168);
+    pbR = paintBox(25, 64, 279, 24);
+    pbG = paintBox(25, 136, 279, 24);
+    pbB = paintBox(25, 208, 279, 24);
+    lblHexValue = label(swedishText(Texts::HexValueLabel), 24, 248);
+    pbColor = paintBox(26, 306, 24, 24);
+    ImageSpectrum1 = image(26, 392, 276, 32);
+    ImageSpectrum2 = image(320, 41, 32, 383);
+    sbR = scrollBar(24, 40);
+    sbG = scrollBar(24, 112);
+    sbB = scrollBar(24, 184);
+    txtHexValue = new QLineEdit(QString::fromUtf16(Texts::InitialHexCode), client_);
+    txtHexValue->setGeometry(24, 264, 281, 23);
+    txtHexValue->setMaxLength(7);
+    txtHexValue->setFont(hexBoxFont());
+    btnWebSafe = button(swedishText(Texts::WebSafeButton), 192, 304);
+    btnColorPicker = button(swedishText(Texts::ColorPickerButton), 72, 304);
+    btnLighter = button(swedishText(Texts::LighterButton), 192, 344);
+    btnDarker = button(swedishText(Texts::DarkerButton), 72, 344);
+
+    ColorDialog = new QColorDialog(this);
+    ColorDialog->setModal(true);
+
+    lblR->setBuddy(sbR);
+    lblG->setBuddy(sbG);
+    lblB->setBuddy(sbB);
+    lblHexValue->setBuddy(txtHexValue);
+
+    for (ImageView *pickable : {static_cast<ImageView *>(pbR), static_cast<ImageView *>(pbG),
+                                static_cast<ImageView *>(pbB),
+                                static_cast<ImageView *>(ImageSpectrum1),
+                                static_cast<ImageView *>(ImageSpectrum2)}) {
+        // Moves without a button reach the control too, so a drag whose release went
+        // elsewhere ends at the next move.
+        pickable->setMouseTracking(true);
+        pickable->setCursor(Qt::CrossCursor);
+    }
+
+    setTabOrder(sbR, sbG);
+    setTabOrder(sbG, sbB);
+    setTabOrder(sbB, txtHexValue);
+    setTabOrder(txtHexValue, btnWebSafe);
+    setTabOrder(btnWebSafe, btnColorPicker);
+    setTabOrder(btnColorPicker, btnLighter);
+    setTabOrder(btnLighter, btnDarker);
+    sbR->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmMain::wireHandlers()
+{
+    client_->setPaintHandler([this](QPainter &painter) { FormPaint(painter); });
+
+    connect(sbR, &QScrollBar::valueChanged, this, &TfrmMain::sbRChange);
+    connect(sbG, &QScrollBar::valueChanged, this, &TfrmMain::sbGChange);
+    connect(sbB, &QScrollBar::valueChanged, this, &TfrmMain::sbBChange);
+
+    using Press = void (TfrmMain::*)(Qt::MouseButton, Qt::KeyboardModifiers, int, int);
+    using Move = void (TfrmMain::*)(Qt::KeyboardModifiers, int, int);
+    const auto wirePicking = [this](ImageView *control, Press down, Move moved, Press up) {
+        connect(control, &ImageView::mouseDown, this, down);
+        connect(control, &ImageView::mouseMove, this,
+                [this, control, moved](Qt::MouseButtons buttons, Qt::KeyboardModifiers shift,
+                                      int x, int y) {
+                    // A drag whose release never came here: the pointer moves with no button.
+                    if (buttons == Qt::NoButton && control->Tag == 1)
+                        endDrags();
+                    else
+                        (this->*moved)(shift, x, y);
+                });
+        connect(control, &ImageView::mouseUp, this, up);
+    };
+    wirePicking(pbR, &TfrmMain::pbRMouseDown, &TfrmMain::pbRMouseMove, &TfrmMain::pbRMouseUp);
+    wirePicking(pbG, &TfrmMain::pbGMouseDown, &TfrmMain::pbGMouseMove, &TfrmMain::pbGMouseUp);
+    wirePicking(pbB, &TfrmMain::pbBMouseDown, &TfrmMain::pbBMouseMove, &TfrmMain::pbBMouseUp);
+    wirePicking(ImageSpectrum1, &TfrmMain::ImageSpectrum1MouseDown,
+                &TfrmMain::ImageSpectrum1MouseMove, &TfrmMain::ImageSpectrum1MouseUp);
+    wirePicking(ImageSpectrum2, &TfrmMain::ImageSpectrum2MouseDown,
+                &TfrmMain::ImageSpectrum2MouseMove, &TfrmMain::ImageSpectrum2MouseUp);
+
+    connect(pbColor, &ImageView::dblClick, this, &TfrmMain::pbColorDblClick);
+    connect(btnWebSafe, &QPushButton::clicked, this, &TfrmMain::btnWebSafeClick);
+    connect(btnColorPicker, &QPushButton::clicked, this, &TfrmMain::btnColorPickerClick);
+    connect(btnLighter, &QPushButton::clicked, this, &TfrmMain::btnLighterClick);
+    connect(btnDarker, &QPushButton::clicked, this, &TfrmMain::btnDarkerClick);
+    connect(mnuMainFileQuit, &QAction::triggered, this, &TfrmMain::mnuMainFileQuitClick);
+    connect(mnuMainHelpAbout, &QAction::triggered, this, &TfrmMain::mnuMainHelpAboutClick);
+}
+
+void TfrmMain::runFormCreate()
+{
+    try {
+        FormCreate();
+    } catch (const std::exception &error) {
+        ReportException(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        ReportException(QStringLiteral("Unknown error"));
+    }
+}
+
+void TfrmMain::FormCreate()
+{
+    const bool swedish = Toolz::UseSwedish();
+    if (!swedish) {
+        platform::setApplicationTitle(Texts::text(Texts::ApplicationTitle, false));
+        setWindowTitle(platform::ApplicationTitle());
+        mnuMainFile->setTitle(Texts::text(Texts::MenuFile, false));
+        mnuMainFileQuit->setText(Texts::text(Texts::MenuFileQuit, false));
+        mnuMainHelp->setTitle(Texts::text(Texts::MenuHelp, false));
+        mnuMainHelpAbout->setText(Texts::text(Texts::MenuHelpAbout, false));
+        setCaption(lblHexValue, Texts::text(Texts::HexValueLabel, false));
+        setCaption(btnColorPicker, Texts::text(Texts::ColorPickerButton, false));
+        setCaption(btnWebSafe, Texts::text(Texts::WebSafeButton, false));
+        setCaption(btnDarker, Texts::text(Texts::DarkerButton, false));
+        setCaption(btnLighter, Texts::text(Texts::LighterButton, false));
+    }
+
+    const auto describe = [swedish](QWidget *control, Texts::Id name, Texts::Id description) {
+        control->setAccessibleName(Texts::text(name, swedish));
+        control->setAccessibleDescription(Texts::text(description, swedish));
+    };
+    describe(pbR, Texts::RedBarName, Texts::RedBarDescription);
+    describe(pbG, Texts::GreenBarName, Texts::GreenBarDescription);
+    describe(pbB, Texts::BlueBarName, Texts::BlueBarDescription);
+    describe(pbColor, Texts::SwatchName, Texts::SwatchDescription);
+    describe(ImageSpectrum1, Texts::HorizontalSpectrumName, Texts::SpectrumDescription);
+    describe(ImageSpectrum2, Texts::VerticalSpectrumName, Texts::SpectrumDescription);
+
+    RefreshDisplay();
+    RegenerateSpectra();
+}
+
+void TfrmMain::FormPaint(QPainter &canvas)
+{
+    using namespace FormToolz;
+    // clBtnFace is resolved by every tone computation, so the bevels follow the palette the
+    // client is painted with at the moment of painting.
+    PainterFormCanvas form(canvas, clBtnFace);
+    DrawControlFrame(form, boundsOf(pbR), clBlack, 0);
+    DrawControlFrame(form, boundsOf(pbG), clBlack, 0);
+    DrawControlFrame(form, boundsOf(pbB), clBlack, 0);
+    DrawFormBevel(form, boundsOf(pbR), false, 1, DecorationAmount);
+    DrawFormBevel(form, boundsOf(pbG), false, 1, DecorationAmount);
+    DrawFormBevel(form, boundsOf(pbB), false, 1, DecorationAmount);
+    DrawControlFrame(form, boundsOf(pbColor), clBlack, 0);
+    DrawFormBevel(form, boundsOf(pbColor), false, 1, DecorationAmount);
+    DrawControlFrame(form, boundsOf(ImageSpectrum1), clBlack, 0);
+    DrawControlFrame(form, boundsOf(ImageSpectrum2), clBlack, 0);
+    DrawFormBevel(form, boundsOf(ImageSpectrum1), false, 1, DecorationAmount);
+    DrawFormBevel(form, boundsOf(ImageSpectrum2), false, 1, DecorationAmount);
+    DrawFormEtchedLine(form, 24, 240, 304, 240, true, DecorationAmount);
+    DrawFormEtchedLine(form, 24, 296, 304, 296, true, DecorationAmount);
+    DrawFormEtchedLine(form, 24, 384, 304, 384, true, DecorationAmount);
+    RefreshDisplay();
+}
+
+void TfrmMain::RefreshDisplay()
+{
+    if (RefreshBlocked)
+        return;
+    ++refreshCount_;
+
+    setCaption(lblR, Texts::channelLabel(chosenText(Texts::RedWord), Toolz::IntStr(sbR->value())));
+    setCaption(lblG,
+               Texts::channelLabel(chosenText(Texts::GreenWord), Toolz::IntStr(sbG->value())));
+    setCaption(lblB, Texts::channelLabel(chosenText(Texts::BlueWord), Toolz::IntStr(sbB->value())));
+
+    const auto channel = [](const QScrollBar *bar) { return static_cast<std::uint8_t>(bar->value()); };
+    pbR->setImage(FormToolz::CreateGradientBitmap(
+        pbR->width(), pbR->height(), RGBColor(0, channel(sbG), channel(sbB)),
+        RGBColor(255, channel(sbG), channel(sbB)), false, WebSafeView));
+    pbG->setImage(FormToolz::CreateGradientBitmap(
+        pbG->width(), pbG->height(), RGBColor(channel(sbR), 0, channel(sbB)),
+        RGBColor(channel(sbR), 255, channel(sbB)), false, WebSafeView));
+    pbB->setImage(FormToolz::CreateGradientBitmap(
+        pbB->width(), pbB->height(), RGBColor(channel(sbR), channel(sbG), 0),
+        RGBColor(channel(sbR), channel(sbG), 255), false, WebSafeView));
+
+    // Rewriting an unchanged text would drop the edit box's selection.
+    const QString hexCode = Toolz::WriteHexCode(channel(sbR), channel(sbG), channel(sbB));
+    if (txtHexValue->text() != hexCode)
+        txtHexValue->setText(hexCode);
+
+    QImage swatch(pbColor->width(), pbColor->height(), QImage::Format_BGR888);
+    swatch.fill(FormToolz::toQColor(currentColor()));
+    pbColor->setImage(swatch);
+}
+
+void TfrmMain::RegenerateSpectra()
+{
+    const auto horizontal = FormToolz::CreateSpectrumBitmap(
+        ImageSpectrum1->width(), ImageSpectrum1->height(), false, WebSafeView);
+    ImageSpectrum1->setPicture(horizontal.value_or(QImage()));
+    const auto vertical = FormToolz::CreateSpectrumBitmap(
+        ImageSpectrum2->width(), ImageSpectrum2->height(), true, WebSafeView);
+    ImageSpectrum2->setPicture(vertical.value_or(QImage()));
+}
+
+void TfrmMain::sbRChange() { RefreshDisplay(); }
+
+void TfrmMain::sbGChange() { RefreshDisplay(); }
+
+void TfrmMain::sbBChange() { RefreshDisplay(); }
+
+void TfrmMain::txtHexValueKeyPress(QChar &Key)
+{
+    if (Key != QChar(EnterCharacter))
+        return;
+    Key = QChar();
+    const auto channels = Toolz::ReadHexCode(txtHexValue->text());
+    if (!channels)
+        return;
+    {
+        RefreshBlock block;
+        sbR->setValue(channels->red);
+        sbG->setValue(channels->green);
+        sbB->setValue(channels->blue);
+        txtHexValue->selectAll();
+    }
+    RefreshDisplay();
+}
+
+void TfrmMain::btnWebSafeClick()
+{
+    {
+        RefreshBlock block;
+        sbR->setValue(FormToolz::WebSafeChannel(static_cast<std::uint8_t>(sbR->value())));
+        sbG->setValue(FormToolz::WebSafeChannel(static_cast<std::uint8_t>(sbG->value())));
+        sbB->setValue(FormToolz::WebSafeChannel(static_cast<std::uint8_t>(sbB->value())));
+    }
+    RefreshDisplay();
+}
+
+void TfrmMain::btnColorPickerClick()
+{
+    {
+        RefreshBlock block;
+        ColorDialog->setCurrentColor(FormToolz::toQColor(currentColor()));
+        endDrags();
+        if (ColorDialog->exec() == QDialog::Accepted) {
+            const TColor chosen = FormToolz::fromQColor(ColorDialog->selectedColor());
+            sbR->setValue(FormToolz::RedOf(chosen));
+            sbG->setValue(FormToolz::GreenOf(chosen));
+            sbB->setValue(FormToolz::BlueOf(chosen));
+        }
+    }
+    RefreshDisplay();
+}
+
+void TfrmMain::btnLighterClick()
+{
+    btnWebSafe->click();
+    {
+        RefreshBlock block;
+        sbR->setValue(sbR->value() + ChannelStep);
+        sbG->setValue(sbG->value() + ChannelStep);
+        sbB->setValue(sbB->value() + ChannelStep);
+    }
+    RefreshDisplay();
+}
+
+void TfrmMain::btnDarkerClick()
+{
+    btnWebSafe->click();
+    {
+        RefreshBlock block;
+        sbR->setValue(sbR->value() - ChannelStep);
+        sbG->setValue(sbG->value() - ChannelStep);
+        sbB->setValue(sbB->value() - ChannelStep);
+    }
+    RefreshDisplay();
+}
+
+void TfrmMain::pbColorDblClick()
+{
+    txtHexValue->setFocus(Qt::OtherFocusReason);
+    txtHexValue->selectAll();
+    txtHexValue->copy();
+}
+
+void TfrmMain::FormKeyDown(int Key, Qt::KeyboardModifiers)
+{
+    if (Key == Qt::Key_Escape) {
+        {
+            RefreshBlock block;
+            sbR->setValue(0);
+            sbG->setValue(0);
+            sbB->setValue(0);
+            sbR->setFocus(Qt::OtherFocusReason);
+        }
+        RefreshDisplay();
+    }
+    if (Key == Qt::Key_F8) {
+        WebSafeView = !WebSafeView;
+        RefreshDisplay();
+        RegenerateSpectra();
+    }
+    if (Key == Qt::Key_F12) {
+        if (frmTest) {
+            endDrags();
+            frmTest->setColor(currentColor());
+            frmTest->ShowModal(this);
+        }
+    }
+}
+
+void TfrmMain::mnuMainFileQuitClick() { close(); }
+
+void TfrmMain::mnuMainHelpAboutClick()
+{
+    const QString caption =
+        Texts::aboutCaption(chosenText(Texts::AboutCaptionWord), platform::ApplicationTitle());
+    const QString body = Texts::aboutBody(chosenText(Texts::AboutBodyWords));
+    endDrags();
+    Toolz::ShowAboutBox(this, body, caption);
+}
+
+void TfrmMain::controlMouseDown(ImageView *control, int X, int Y)
+{
+    confinement_.confine(control);
+    control->Tag = 1;
+    PickFrom(control, X, Y);
+}
+
+void TfrmMain::controlMouseMove(ImageView *control, int X, int Y)
+{
+    if (control->Tag != 1)
+        return;
+    confinement_.keepInside(control, QPoint(X, Y));
+    PickFrom(control, X, Y);
+}
+
+void TfrmMain::controlMouseUp(ImageView *control, int X, int Y)
+{
+    if (control->Tag == 1) {
+        control->Tag = 0;
+        PickFrom(control, X, Y);
+    }
+    confinement_.free();
+}
+
+void TfrmMain::PickFrom(ImageView *control, int X, int Y)
+{
+    // Where the pointer cannot be held inside the control, the nearest pixel inside is read.
+    const QPoint at = PointerConfinement::clampToControl(control, QPoint(X, Y));
+    {
+        RefreshBlock block;
+        sbR->setValue(FormToolz::RedOf(control->pixel(at.x(), at.y())));
+        sbG->setValue(FormToolz::GreenOf(control->pixel(at.x(), at.y())));
+        sbB->setValue(FormToolz::BlueOf(control->pixel(at.x(), at.y())));
+    }
+    RefreshDisplay();
+}
+
+void TfrmMain::endDrags()
+{
+    for (ImageView *control : {static_cast<ImageView *>(pbR), static_cast<ImageView *>(pbG),
+                               static_cast<ImageView *>(pbB),
+                               static_cast<ImageView *>(ImageSpectrum1),
+                               static_cast<ImageView *>(ImageSpectrum2)})
+        control->Tag = 0;
+    confinement_.free();
+}
+
+void TfrmMain::ImageSpectrum1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)
+{
+    controlMouseDown(ImageSpectrum1, X, Y);
+}
+
+void TfrmMain::ImageSpectrum1MouseMove(Qt::KeyboardModifiers, int X, int Y)
+{
+    controlMouseMove(ImageSpectrum1, X, Y);
+}
+
+void TfrmMain::ImageSpectrum1MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)
+{
+    controlMouseUp(ImageSpectrum1, X, Y);
+}
+
+void TfrmMain::pbRMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)
+{
+    controlMouseDown(pbR, X, Y);
+}
+
+void TfrmMain::pbGMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)
+{
+    controlMouseDown(pbG, X, Y);
+}
+
+void TfrmMain::pbBMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)
+{
+    controlMouseDown(pbB, X, Y);
+}
+
+void TfrmMain::pbRMouseMove(Qt::KeyboardModifiers, int X, int Y) { controlMouseMove(pbR, X, Y); }
+
+void TfrmMain::pbGMouseMove(Qt::KeyboardModifiers, int X, int Y) { controlMouseMove(pbG, X, Y); }
+
+void TfrmMain::pbBMouseMove(Qt::KeyboardModifiers, int X, int Y) { controlMouseMove(pbB, X, Y); }
+
+void TfrmMain::pbRMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)
+{
+    controlMouseUp(pbR, X, Y);
+}
+
+void TfrmMain::pbGMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)
+{
+    controlMouseUp(pbG, X, Y);
+}
+
+void TfrmMain::pbBMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)
+{
+    controlMouseUp(pbB, X, Y);
+}
+
+void TfrmMain::ImageSpectrum2MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)
+{
+    controlMouseDown(ImageSpectrum2, X, Y);
+}
+
+void TfrmMain::ImageSpectrum2MouseMove(Qt::KeyboardModifiers, int X, int Y)
+{
+    controlMouseMove(ImageSpectrum2, X, Y);
+}
+
+void TfrmMain::ImageSpectrum2MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)
+{
+    controlMouseUp(ImageSpectrum2, X, Y);
+}
+
+bool TfrmMain::event(QEvent *event)
+{
+    // A modal window (colour dialog, about box, preview) takes the mouse from the controls.
+    if (event->type() == QEvent::WindowBlocked)
+        endDrags();
+    return QMainWindow::event(event);
+}
+
+void TfrmMain::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        endDrags();
+    QMainWindow::changeEvent(event);
+}
+
+void TfrmMain::showEvent(QShowEvent *event)
+{
+    if (!centred_) {
+        centred_ = true;
+        if (const QScreen *shownOn = screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(shownOn->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    QMainWindow::showEvent(event);
+}
+
+bool TfrmMain::isFirstDelivery(QObject *watched, QEvent *event)
+{
+    // Qt offers a key that a widget ignored to its parent, the same event object again. A
+    // key is first seen at the widget it was sent to; later sightings at that widget's
+    // ancestors are the same key climbing up.
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || widget->window() != this)
+        return false;
+    auto *previous = qobject_cast<QWidget *>(previewedKeyReceiver_.data());
+    if (event == previewedKey_ && previous && widget != previous && widget->isAncestorOf(previous)) {
+        previewedKeyReceiver_ = widget;
+        return false;
+    }
+    previewedKey_ = event;
+    previewedKeyReceiver_ = widget;
+    return true;
+}
+
+bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (isFirstDelivery(watched, event))
+            FormKeyDown(key->key(), key->modifiers());
+        if (watched == txtHexValue) {
+            QChar typed = typedCharacter(key);
+            if (!typed.isNull()) {
+                txtHexValueKeyPress(typed);
+                if (typed.isNull())
+                    return true;
+            }
+        }
+        break;
+    }
+    case QEvent::KeyRelease:
+        if (auto *widget = qobject_cast<QWidget *>(watched); widget && widget->window() == this)
+            previewedKey_ = nullptr;
+        break;
+    case QEvent::Shortcut:
+        // Alt+H belongs to both the hex box's label and the Help menu; Qt would alternate
+        // between them. A label's access key always wins over the menu bar's.
+        if (watched == mnuMain) {
+            const auto *shortcut = static_cast<QShortcutEvent *>(event);
+            for (QLabel *label : {lblR, lblG, lblB, lblHexValue}) {
+                if (label->buddy() && shortcut->key() == QKeySequence::mnemonic(label->text())) {
+                    label->buddy()->setFocus(Qt::ShortcutFocusReason);
+                    return true;
+                }
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

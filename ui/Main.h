@@ -1,11 +1,145 @@
 #pragma once
-#include <QWidget>
+// The main window: a fixed 377 x 449 client area below the menu bar, every control at its place
+// from the layout table, built in code. The colour lives only in the positions of the three
+// scroll bars; RefreshDisplay derives every other view from them.
+//
+// Handlers keep the names of the window's event table (sbRChange, btnWebSafeClick,
+// pbRMouseDown, ...) and are public, so tests and tools drive the window the way its events do.
+#include "PointerConfinement.h"
+#include "TColor.h"
 
-class TfrmMain : public QWidget
+#include <QMainWindow>
+
+class ClientArea;
+class ImageControl;
+class ImageView;
+class PaintBox;
+class QAction;
+class QColorDialog;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPainter;
+class QPushButton;
+class QScrollBar;
+
+class TfrmMain : public QMainWindow
 {
     Q_OBJECT
+
 public:
     explicit TfrmMain(QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    QMenuBar *mnuMain = nullptr;
+    QMenu *mnuMainFile = nullptr;
+    QAction *mnuMainFileQuit = nullptr;
+    QMenu *mnuMainHelp = nullptr;
+    QAction *mnuMainHelpAbout = nullptr;
+    QScrollBar *sbR = nullptr;
+    QLabel *lblR = nullptr;
+    QScrollBar *sbG = nullptr;
+    QLabel *lblG = nullptr;
+    QScrollBar *sbB = nullptr;
+    QLabel *lblB = nullptr;
+    PaintBox *pbR = nullptr;
+    PaintBox *pbG = nullptr;
+    PaintBox *pbB = nullptr;
+    QLabel *lblHexValue = nullptr;
+    QLineEdit *txtHexValue = nullptr;
+    QPushButton *btnWebSafe = nullptr;
+    QPushButton *btnColorPicker = nullptr;
+    QColorDialog *ColorDialog = nullptr;
+    PaintBox *pbColor = nullptr;
+    ImageControl *ImageSpectrum1 = nullptr;
+    QPushButton *btnLighter = nullptr;
+    QPushButton *btnDarker = nullptr;
+    ImageControl *ImageSpectrum2 = nullptr;
+
+    // The surface below the menu bar on which the controls lie and the decoration is drawn.
+    [[nodiscard]] QWidget *client() const;
+
+    // The current colour, composed from the three positions.
+    [[nodiscard]] TColor currentColor() const;
+
+    // How many calls of RefreshDisplay have drawn (not returned at once while blocked).
+    [[nodiscard]] int refreshCount() const { return refreshCount_; }
+
+    void mnuMainFileQuitClick();
+    void mnuMainHelpAboutClick();
+    void FormCreate();
+    // Draws the decoration on the client area, then refreshes the display.
+    void FormPaint(QPainter &canvas);
+    void sbRChange();
+    void sbGChange();
+    void sbBChange();
+    // `Key` is the typed character: Enter is 13. Setting it to the null character consumes it.
+    void txtHexValueKeyPress(QChar &Key);
+    void btnWebSafeClick();
+    void btnColorPickerClick();
+    void ImageSpectrum1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void ImageSpectrum1MouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
+    void ImageSpectrum1MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void pbRMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void pbGMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void pbBMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void pbRMouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
+    void pbGMouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
+    void pbBMouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
+    void pbRMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void pbGMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void pbBMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void btnLighterClick();
+    void btnDarkerClick();
+    void pbColorDblClick();
+    // `Key` is a Qt key code (Qt::Key_Escape, Qt::Key_F8, Qt::Key_F12); `Shift` is not read.
+    void FormKeyDown(int Key, Qt::KeyboardModifiers Shift = {});
+    void ImageSpectrum2MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void ImageSpectrum2MouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
+    void ImageSpectrum2MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+
+    void RefreshDisplay();
+    void RegenerateSpectra();
+
+    // Ends every drag under way and frees the pointer, without picking. For drags whose
+    // release never reaches their control (a modal window opened, the window deactivated).
+    void endDrags();
+
+    [[nodiscard]] const PointerConfinement &confinement() const { return confinement_; }
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void createControls();
+    void wireHandlers();
+    void runFormCreate();
+
+    // The one pattern behind the fifteen pick handlers.
+    void controlMouseDown(ImageView *control, int X, int Y);
+    void controlMouseMove(ImageView *control, int X, int Y);
+    void controlMouseUp(ImageView *control, int X, int Y);
+    void PickFrom(ImageView *control, int X, int Y);
+
+    // The key preview: true when `event` reaches the window for the first time, not while it
+    // climbs from a child that ignored it to its parents.
+    bool isFirstDelivery(QObject *watched, QEvent *event);
+
+    ClientArea *client_ = nullptr;
+    PointerConfinement confinement_;
+    int refreshCount_ = 0;
+    bool centred_ = false;
+    const QEvent *previewedKey_ = nullptr;
+    QPointer<QObject> previewedKeyReceiver_;
 };
 
 extern TfrmMain *frmMain;
+
+// While set, RefreshDisplay returns at once: commands that set several channels refresh once.
+extern bool RefreshBlocked;
+// While set, the channel bars and the spectra show web-safe colours; F8 switches it.
+extern bool WebSafeView;

@@ -1,0 +1,3 @@
+#include "ImageControl.h"
+
+ImageControl::ImageControl(QWidget *parent) : ImageView(parent) {}
