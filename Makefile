@@ -4,8 +4,10 @@ ASAN_BUILD ?= build-asan
 GENERATOR  ?= Ninja
 WERROR     := $(if $(CI),ON,OFF)
 CMAKE_ARGS ?=
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build run test test-asan bench format clean
+.PHONY: all deps configure build run test test-asan bench format clean fuzz fuzz-short
 
 all: build
 
@@ -35,6 +37,19 @@ test-asan: deps
 
 bench: build
 	@scripts/bench.sh $(BUILD)
+
+# libFuzzer targets (clang, AddressSanitizer and UBSan), each run for FUZZ_SECONDS.
+fuzz:
+	@scripts/install-deps.sh fuzz
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTINTWELL_FUZZ=ON -DTINTWELL_SANITIZE=ON -DTINTWELL_BENCH=OFF -DBUILD_TESTING=OFF \
+	  -DTINTWELL_WERROR=$(WERROR) > $(FUZZ_BUILD).configure.log 2>&1 \
+	  || { cat $(FUZZ_BUILD).configure.log; exit 1; }
+	@cmake --build $(FUZZ_BUILD) --target fuzzers
+	@scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+fuzz-short:
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=10
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
