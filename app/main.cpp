@@ -1,11 +1,247 @@
+// Start-up: our own options, the application object, the start-up locale, the message box, the
+// application title and icon, the main window and then the hidden preview window, and the event
+// loop until the main window closes.
+#include "Application.h"
+#include "ApplicationTitle.h"
+#include "CommandLine.h"
 #include "Main.h"
+#include "MessageBoxService.h"
+#include "StartupLocale.h"
+#include "StartupOptions.h"
+#include "Test.h"
 
-#include <QApplication>
+#include <QByteArray>
+#include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+void printError(const QString &line)
+{
+    std::fprintf(stderr, "tintwell: %s\n", qUtf8Printable(line));
+    std::fflush(stderr);
+}
+
+// The platform Qt will ask for: "-platform NAME" on the command line, else QT_QPA_PLATFORM.
+QByteArray requestedPlatform(int argc, const char *const *argv)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "-platform" || arg == "--platform")
+            return argv[i + 1];
+    }
+    return qgetenv("QT_QPA_PLATFORM");
+}
+
+// Qt aborts with a core dump when it finds no display. Where there plainly is none, say so in
+// one line instead. A platform named explicitly (offscreen, vnc, eglfs...) is left to Qt.
+QString missingDisplay(int argc, const char *const *argv)
+{
+    const QByteArray platform = requestedPlatform(argc, argv);
+    if (!platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland"))
+        return {};
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return QStringLiteral("no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                              "--screenshot FILE renders the window to a file without one");
+    return {};
+}
+
+// While the application object is being created, a display that cannot be opened makes Qt
+// print a few lines and abort. This turns that into one clear line and exit code 1. Other
+// messages of that moment are held back and passed on once the application object exists.
+class PlatformFailureGuard
+{
+public:
+    PlatformFailureGuard() { previous_ = qInstallMessageHandler(&PlatformFailureGuard::handle); }
+    ~PlatformFailureGuard() { release(); }
+    PlatformFailureGuard(const PlatformFailureGuard &) = delete;
+    PlatformFailureGuard &operator=(const PlatformFailureGuard &) = delete;
+
+    void release()
+    {
+        if (!previous_)
+            return;
+        qInstallMessageHandler(previous_);
+        std::vector<Held> held;
+        std::swap(held, heldMessages());
+        for (const Held &message : held) {
+            const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
+            previous_(message.type, context, message.text);
+        }
+        previous_ = nullptr;
+    }
+
+private:
+    struct Held
+    {
+        QtMsgType type;
+        QByteArray category;
+        QString text;
+    };
+
+    static std::vector<Held> &heldMessages()
+    {
+        static std::vector<Held> messages;
+        return messages;
+    }
+
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type == QtFatalMsg) {
+            const QString display = qEnvironmentVariable("DISPLAY");
+            printError(display.isEmpty()
+                           ? QStringLiteral("cannot open a display; --screenshot FILE renders "
+                                            "the window to a file without one")
+                           : QStringLiteral("cannot open the display \"%1\"; --screenshot FILE "
+                                            "renders the window to a file without one")
+                                 .arg(display));
+            std::_Exit(1);
+        }
+        heldMessages().push_back({type, QByteArray(context.category), text});
+    }
+
+    QtMessageHandler previous_ = nullptr;
+};
+
+QIcon applicationIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 32, 48})
+        icon.addFile(QStringLiteral(":/icons/tintwell-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+// The main window as it stands, menu bar included, as a PNG. Returns an error line or nothing.
+QString writeScreenshot(QWidget *window, const QString &path)
+{
+    window->show();
+    QCoreApplication::processEvents();
+    const QImage image = window->grab().toImage();
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("cannot write the screenshot to \"%1\": %2")
+            .arg(path, file.errorString());
+    if (!image.save(&file, "PNG")) {
+        file.cancelWriting();
+        return QStringLiteral("cannot write the screenshot to \"%1\": %2")
+            .arg(path, file.errorString().isEmpty() ? QStringLiteral("PNG encoding failed")
+                                                    : file.errorString());
+    }
+    if (!file.commit())
+        return QStringLiteral("cannot write the screenshot to \"%1\": %2")
+            .arg(path, file.errorString());
+    return {};
+}
+
+int run(int argc, char **argv, const StartupOptions &options)
+{
+    const bool screenshot = options.action == StartupOptions::Action::Screenshot;
+
+    // A screenshot run hands Qt none of the arguments, so that none of them (a stray
+    // "-platform", say) can undo the forced offscreen platform; the language choice still reads
+    // all of them.
+    int qtArgc = screenshot ? 1 : argc;
+    std::unique_ptr<Application> app;
+    {
+        PlatformFailureGuard guard;
+        app = std::make_unique<Application>(qtArgc, argv);
+    }
+    if (screenshot) {
+        QStringList arguments;
+        for (int i = 1; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        platform::setCommandLineArguments(arguments);
+    }
+
+    platform::setStartupLocale(
+        platform::localeIdFromName(platform::localeNameFromEnvironment()));
+    installMessageBoxService();
+    Application::setApplicationName(QStringLiteral("tintwell"));
+    Application::setApplicationVersion(QStringLiteral("1.20"));
+    Application::setDesktopFileName(QStringLiteral("tintwell"));
+    platform::setApplicationTitle(QStringLiteral("Tintwell 1.20"));
+    Application::setWindowIcon(applicationIcon());
+
+    // Both windows live until the loop has ended and are deleted before the application object.
+    struct Windows
+    {
+        std::unique_ptr<TfrmMain> main;
+        std::unique_ptr<TfrmTest> test;
+        ~Windows()
+        {
+            frmTest = nullptr;
+            test.reset();
+            frmMain = nullptr;
+            main.reset();
+        }
+    } windows;
+
+    windows.main = std::make_unique<TfrmMain>();
+    frmMain = windows.main.get();
+    windows.test = std::make_unique<TfrmTest>();
+    frmTest = windows.test.get();
+
+    if (screenshot) {
+        const QString error = writeScreenshot(frmMain, options.screenshotPath);
+        if (!error.isEmpty()) {
+            printError(error);
+            return 1;
+        }
+        return 0;
+    }
+
+    frmMain->show();
+    return Application::exec();
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    frmMain = new TfrmMain;
-    frmMain->show();
-    return app.exec();
+    const StartupOptions options = parseStartupOptions(argc, argv);
+    switch (options.action) {
+    case StartupOptions::Action::Help:
+        std::fputs(qUtf8Printable(helpText()), stdout);
+        return 0;
+    case StartupOptions::Action::Version:
+        std::fputs(qUtf8Printable(versionText()), stdout);
+        return 0;
+    case StartupOptions::Action::UsageError:
+        printError(options.error + QStringLiteral(" (see --help)"));
+        return 2;
+    case StartupOptions::Action::Screenshot:
+        // The picture must not depend on a display or on its scale.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_SCALE_FACTOR", "1");
+        qunsetenv("QT_SCREEN_SCALE_FACTORS");
+        qunsetenv("QT_FONT_DPI");
+        break;
+    case StartupOptions::Action::Run:
+        if (const QString problem = missingDisplay(argc, argv); !problem.isEmpty()) {
+            printError(problem);
+            return 1;
+        }
+        break;
+    }
+
+    try {
+        return run(argc, argv, options);
+    } catch (const std::exception &e) {
+        printError(QStringLiteral("start-up failed: %1").arg(QString::fromLocal8Bit(e.what())));
+    } catch (...) {
+        printError(QStringLiteral("start-up failed"));
+    }
+    return 1;
 }

@@ -1,8 +1,8 @@
 #pragma once
-// Reports an exception that escaped an event handler: its message in a message box, after which
-// the event loop goes on. Exceptions must never unwind through Qt.
+// Reports an exception that escaped an event handler: its message in a message box (error icon,
+// one OK button, the application title as caption), after which the event loop goes on.
+// Exceptions must never unwind through Qt.
 #include <QString>
 
-class QWidget;
-
+// An empty message (an exception that carries none) is reported with a text of its own.
 void ReportException(const QString &message);

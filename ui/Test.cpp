@@ -2,9 +2,11 @@
 
 #include "FormToolz.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 TfrmTest *frmTest = nullptr;
 
@@ -12,6 +14,11 @@ TfrmTest::TfrmTest(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Test"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setFocusPolicy(Qt::StrongFocus);
+    // The whole surface is painted in one colour: no background fill first, no flicker.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Hidden, it must never keep the application running once the main window has closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
     resize(640, 480);
 }
 
@@ -23,8 +30,15 @@ void TfrmTest::setColor(TColor color)
 
 int TfrmTest::ShowModal(QWidget *over)
 {
-    if (over && over->screen())
-        setGeometry(over->screen()->geometry());
+    QScreen *screen = over ? over->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        // Without a window manager the full-screen state alone moves nothing, so the geometry
+        // is set as well.
+        setScreen(screen);
+        setGeometry(screen->geometry());
+    }
     setWindowState(Qt::WindowFullScreen);
     return exec();
 }
@@ -33,12 +47,70 @@ void TfrmTest::FormMouseDown() { done(1); }
 
 void TfrmTest::FormKeyDown() { done(1); }
 
-void TfrmTest::paintEvent(QPaintEvent *)
+bool TfrmTest::event(QEvent *event)
+{
+    // Tab, Backtab and the keys that QDialog gives a meaning of its own (Esc, Enter) all end the
+    // showing like any other key: take them before focus handling or shortcuts see them.
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        keyPressEvent(static_cast<QKeyEvent *>(event));
+        return true;
+    }
+    return QDialog::event(event);
+}
+
+bool TfrmTest::eventFilter(QObject *watched, QEvent *event)
+{
+    // The keyboard can only be grabbed once the window is really on screen.
+    if (watched == windowHandle() && event->type() == QEvent::Expose && isVisible()
+        && windowHandle()->isExposed())
+        takeKeyboard();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmTest::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), FormToolz::toQColor(color_));
+    painter.fillRect(event->rect(), FormToolz::toQColor(color_));
 }
 
 void TfrmTest::keyPressEvent(QKeyEvent *) { FormKeyDown(); }
 
 void TfrmTest::mousePressEvent(QMouseEvent *) { FormMouseDown(); }
+
+void TfrmTest::mouseDoubleClickEvent(QMouseEvent *) { FormMouseDown(); }
+
+void TfrmTest::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (QWindow *window = windowHandle())
+        window->installEventFilter(this);
+    takeKeyboard();
+}
+
+void TfrmTest::hideEvent(QHideEvent *event)
+{
+    if (QWidget::keyboardGrabber() == this)
+        releaseKeyboard();
+    if (QWindow *window = windowHandle())
+        window->removeEventFilter(this);
+    QDialog::hideEvent(event);
+}
+
+void TfrmTest::takeKeyboard()
+{
+    // Shift, Ctrl or Alt alone must end the showing too, so the window needs the keyboard for
+    // itself, whatever the window manager thinks of a frameless window. Platforms without
+    // windows of their own (offscreen, minimal) can neither raise nor grab.
+    static const bool headless = QGuiApplication::platformName() == u"offscreen"
+                                 || QGuiApplication::platformName() == u"minimal";
+    activateWindow();
+    setFocus(Qt::ActiveWindowFocusReason);
+    if (headless)
+        return;
+    raise();
+    grabKeyboard();
+}

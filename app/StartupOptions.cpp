@@ -1,0 +1,65 @@
+#include "StartupOptions.h"
+
+#include <QFile>
+
+StartupOptions parseStartupOptions(int argc, const char *const *argv)
+{
+    bool help = false;
+    bool version = false;
+    bool screenshot = false;
+    QString path;
+    QString error;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--help") {
+            help = true;
+        } else if (arg == "--version") {
+            version = true;
+        } else if (arg == "--screenshot" || arg.startsWith("--screenshot=")) {
+            QByteArray value;
+            if (arg == "--screenshot") {
+                if (i + 1 < argc)
+                    value = argv[++i];
+            } else {
+                value = arg.mid(int(sizeof("--screenshot=")) - 1);
+            }
+            if (value.isEmpty()) {
+                if (error.isEmpty())
+                    error = QStringLiteral("--screenshot needs the name of the PNG file to write");
+            } else if (!screenshot) {
+                screenshot = true;
+                path = QFile::decodeName(value);
+            }
+        }
+    }
+
+    StartupOptions options;
+    if (help) {
+        options.action = StartupOptions::Action::Help;
+    } else if (version) {
+        options.action = StartupOptions::Action::Version;
+    } else if (!error.isEmpty()) {
+        options.action = StartupOptions::Action::UsageError;
+        options.error = error;
+    } else if (screenshot) {
+        options.action = StartupOptions::Action::Screenshot;
+        options.screenshotPath = path;
+    }
+    return options;
+}
+
+QString helpText()
+{
+    return QStringLiteral(
+        "Usage: tintwell [/SWEDISH | /ENGLISH] [--screenshot FILE]\n"
+        "Tintwell 1.20, a colour picker: compose a colour from red, green and blue.\n"
+        "\n"
+        "  /SWEDISH, /ENGLISH   the language of the interface (any letter case); without\n"
+        "                       them Swedish exactly when the locale is sv_SE\n"
+        "  --screenshot FILE    render the main window to the PNG file FILE and exit;\n"
+        "                       needs no display\n"
+        "  --help               show this text and exit\n"
+        "  --version            show the version and exit\n");
+}
+
+QString versionText() { return QStringLiteral("Tintwell 1.20\n"); }
