@@ -177,7 +177,6 @@ void TfrmMain::createControls()
     const auto label = [this](const QString &caption, int left, int top) {
         auto *control = new QLabel(caption, client_);
         control->move(left, top);
-        autoSize(control);
         return control;
     };
     const auto paintBox = [this](int left, int top, int width, int height) {
@@ -240,6 +239,9 @@ void TfrmMain::createControls()
     lblG->setBuddy(sbG);
     lblB->setBuddy(sbB);
     lblHexValue->setBuddy(txtHexValue);
+    // Only a label with a buddy shows "&" as an underline rather than as text.
+    for (QLabel *caption : {lblR, lblG, lblB, lblHexValue})
+        autoSize(caption);
 
     for (ImageView *pickable : {static_cast<ImageView *>(pbR), static_cast<ImageView *>(pbG),
                                 static_cast<ImageView *>(pbB),

@@ -1,0 +1,884 @@
+#include "FormToolz.h"
+#include "ImageControl.h"
+#include "Main.h"
+#include "PaintBox.h"
+#include "Texts.h"
+
+#include "ApplicationTitle.h"
+#include "CommandLine.h"
+#include "MessageBox.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const QStringList Swedish{QStringLiteral("/SWEDISH")};
+const QStringList English{QStringLiteral("/ENGLISH")};
+
+std::unique_ptr<TfrmMain> makeWindow(const QStringList &arguments = Swedish)
+{
+    platform::setCommandLineArguments(arguments);
+    platform::setApplicationTitle(Texts::text(Texts::ApplicationTitle, true));
+    return std::make_unique<TfrmMain>();
+}
+
+std::unique_ptr<TfrmMain> showWindow(const QStringList &arguments = Swedish)
+{
+    auto window = makeWindow(arguments);
+    window->show();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window.get()))
+        return nullptr;
+    return window;
+}
+
+QRgb rgbOf(TColor color)
+{
+    return qRgb(FormToolz::RedOf(color), FormToolz::GreenOf(color), FormToolz::BlueOf(color));
+}
+
+void setColour(TfrmMain &w, int r, int g, int b)
+{
+    w.sbR->setValue(r);
+    w.sbG->setValue(g);
+    w.sbB->setValue(b);
+}
+
+QString hexOf(const TfrmMain &w) { return w.txtHexValue->text(); }
+
+// Closes `dialog` as soon as it shows, so a modal command returns.
+void rejectWhenShown(QDialog *dialog)
+{
+    auto *timer = new QTimer(dialog);
+    QObject::connect(timer, &QTimer::timeout, dialog, [dialog, timer] {
+        if (dialog->isVisible()) {
+            dialog->reject();
+            timer->deleteLater();
+        }
+    });
+    timer->start(10);
+}
+
+// Counts the paint events of a widget and all its children.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *root)
+    {
+        root->installEventFilter(this);
+        for (QWidget *child : root->findChildren<QWidget *>())
+            child->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
+class tst_Main : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void windowIsFixed();
+    void geometry_data();
+    void geometry();
+    void texts_data();
+    void texts();
+    void startState();
+    void scrollBarMoveUpdatesEveryView();
+    void positionSetterClampsAndRefreshesOnChange();
+    void webSafeViewChangesPicturesNotState();
+    void refreshesPerCommand_data();
+    void refreshesPerCommand();
+    void colourDialogHoldsRefreshBlocked();
+    void hexBoxTyping();
+    void swatchDoubleClickCopies();
+    void aboutBox_data();
+    void aboutBox();
+    void decoration_data();
+    void decoration();
+    void blockedRepaintKeepsDecoration();
+    void accessKeys_data();
+    void accessKeys();
+    void accessKeysClickButtons_data();
+    void accessKeysClickButtons();
+    void menuShortcutsWorkFromAnyControl();
+    void tabOrder();
+    void keyPreviewSeesEachKeyOnce_data();
+    void keyPreviewSeesEachKeyOnce();
+    void spectraAreStable();
+    void idleWindowDoesNotRepaint();
+    void picksThroughTheMouse();
+    void pickCoordinatesAreClamped();
+    void lostReleaseEndsDrag_data();
+    void lostReleaseEndsDrag();
+    void pickMatchesScreen();
+};
+
+void tst_Main::cleanup()
+{
+    platform::resetCommandLineArguments();
+    platform::setMessageBoxService({});
+    RefreshBlocked = false;
+    WebSafeView = false;
+}
+
+void tst_Main::windowIsFixed()
+{
+    auto w = showWindow();
+    QVERIFY(w);
+    QCOMPARE(w->client()->size(), QSize(377, 449));
+    QCOMPARE(w->client()->mapTo(w.get(), QPoint(0, 0)), QPoint(0, w->mnuMain->height()));
+    QCOMPARE(w->minimumSize(), w->maximumSize());
+    QCOMPARE(w->size(), QSize(377, 449 + w->mnuMain->height()));
+    QVERIFY(w->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(w->windowFlags() & Qt::WindowCloseButtonHint);
+    QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(QApplication::focusWidget(), w->sbR);
+}
+
+void tst_Main::geometry_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("pbR") << "pbR" << QRect(25, 64, 279, 24);
+    QTest::newRow("pbG") << "pbG" << QRect(25, 136, 279, 24);
+    QTest::newRow("pbB") << "pbB" << QRect(25, 208, 279, 24);
+    QTest::newRow("pbColor") << "pbColor" << QRect(26, 306, 24, 24);
+    QTest::newRow("ImageSpectrum1") << "ImageSpectrum1" << QRect(26, 392, 276, 32);
+    QTest::newRow("ImageSpectrum2") << "ImageSpectrum2" << QRect(320, 41, 32, 383);
+    QTest::newRow("sbR") << "sbR" << QRect(24, 40, 281, 17);
+    QTest::newRow("sbG") << "sbG" << QRect(24, 112, 281, 17);
+    QTest::newRow("sbB") << "sbB" << QRect(24, 184, 281, 17);
+    QTest::newRow("txtHexValue") << "txtHexValue" << QRect(24, 264, 281, 23);
+    QTest::newRow("btnWebSafe") << "btnWebSafe" << QRect(192, 304, 113, 33);
+    QTest::newRow("btnColorPicker") << "btnColorPicker" << QRect(72, 304, 113, 33);
+    QTest::newRow("btnLighter") << "btnLighter" << QRect(192, 344, 113, 33);
+    QTest::newRow("btnDarker") << "btnDarker" << QRect(72, 344, 113, 33);
+    // Labels size themselves to their caption: only the top-left corner is fixed.
+    QTest::newRow("lblR") << "lblR" << QRect(24, 24, 0, 13);
+    QTest::newRow("lblG") << "lblG" << QRect(24, 96, 0, 13);
+    QTest::newRow("lblB") << "lblB" << QRect(24, 168, 0, 13);
+    QTest::newRow("lblHexValue") << "lblHexValue" << QRect(24, 248, 0, 13);
+}
+
+void tst_Main::geometry()
+{
+    QFETCH(QString, control);
+    QFETCH(QRect, expected);
+    auto w = makeWindow();
+    const QHash<QString, QWidget *> controls{
+        {u"pbR"_qs, w->pbR}, {u"pbG"_qs, w->pbG}, {u"pbB"_qs, w->pbB},
+        {u"pbColor"_qs, w->pbColor}, {u"ImageSpectrum1"_qs, w->ImageSpectrum1},
+        {u"ImageSpectrum2"_qs, w->ImageSpectrum2}, {u"sbR"_qs, w->sbR}, {u"sbG"_qs, w->sbG},
+        {u"sbB"_qs, w->sbB}, {u"txtHexValue"_qs, w->txtHexValue},
+        {u"btnWebSafe"_qs, w->btnWebSafe}, {u"btnColorPicker"_qs, w->btnColorPicker},
+        {u"btnLighter"_qs, w->btnLighter}, {u"btnDarker"_qs, w->btnDarker},
+        {u"lblR"_qs, w->lblR}, {u"lblG"_qs, w->lblG}, {u"lblB"_qs, w->lblB},
+        {u"lblHexValue"_qs, w->lblHexValue}};
+    QWidget *widget = controls.value(control);
+    QVERIFY(widget);
+    QCOMPARE(widget->parentWidget(), w->client());
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
+        QCOMPARE(widget->pos(), expected.topLeft());
+        QCOMPARE(widget->width(), label->sizeHint().width());
+        QVERIFY(widget->height() >= expected.height());
+    } else {
+        QCOMPARE(widget->geometry(), expected);
+    }
+}
+
+void tst_Main::texts_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("swedish");
+    QTest::newRow("swedish") << Swedish << true;
+    QTest::newRow("english") << English << false;
+}
+
+void tst_Main::texts()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, swedish);
+    auto w = makeWindow(arguments);
+    const auto t = [swedish](Texts::Id id) { return Texts::text(id, swedish); };
+
+    QCOMPARE(platform::ApplicationTitle(), t(Texts::ApplicationTitle));
+    QCOMPARE(w->windowTitle(), t(Texts::ApplicationTitle));
+    QCOMPARE(w->mnuMainFile->title(), t(Texts::MenuFile));
+    QCOMPARE(w->mnuMainFileQuit->text(), t(Texts::MenuFileQuit));
+    QCOMPARE(w->mnuMainHelp->title(), t(Texts::MenuHelp));
+    QCOMPARE(w->mnuMainHelpAbout->text(), t(Texts::MenuHelpAbout));
+    QCOMPARE(w->lblHexValue->text(), t(Texts::HexValueLabel));
+    QCOMPARE(w->btnColorPicker->text(), t(Texts::ColorPickerButton));
+    QCOMPARE(w->btnWebSafe->text(), t(Texts::WebSafeButton));
+    QCOMPARE(w->btnDarker->text(), t(Texts::DarkerButton));
+    QCOMPARE(w->btnLighter->text(), t(Texts::LighterButton));
+    QCOMPARE(w->lblR->text(), Texts::channelLabel(t(Texts::RedWord), u"0"_qs));
+    QCOMPARE(w->lblG->text(), Texts::channelLabel(t(Texts::GreenWord), u"0"_qs));
+    QCOMPARE(w->lblB->text(), Texts::channelLabel(t(Texts::BlueWord), u"0"_qs));
+    QCOMPARE(w->pbR->accessibleName(), t(Texts::RedBarName));
+    QCOMPARE(w->pbB->accessibleDescription(), t(Texts::BlueBarDescription));
+    QCOMPARE(w->pbColor->accessibleName(), t(Texts::SwatchName));
+    QCOMPARE(w->ImageSpectrum2->accessibleName(), t(Texts::VerticalSpectrumName));
+    QCOMPARE(w->mnuMainFileQuit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QCOMPARE(w->mnuMainHelpAbout->shortcut(), QKeySequence(Qt::Key_F1));
+    if (swedish)
+        QCOMPARE(w->lblR->text(), u"&Röd: (0)"_qs);
+    else
+        QCOMPARE(w->lblR->text(), u"&Red: (0)"_qs);
+}
+
+void tst_Main::startState()
+{
+    auto w = makeWindow();
+    QCOMPARE(w->refreshCount(), 1);
+    QCOMPARE(w->currentColor(), clBlack);
+    QCOMPARE(hexOf(*w), u"#000000"_qs);
+    QCOMPARE(w->txtHexValue->maxLength(), 7);
+    for (QScrollBar *bar : {w->sbR, w->sbG, w->sbB}) {
+        QCOMPARE(bar->minimum(), 0);
+        QCOMPARE(bar->maximum(), 255);
+        QCOMPARE(bar->singleStep(), 1);
+        QCOMPARE(bar->pageStep(), 51);
+        QCOMPARE(bar->orientation(), Qt::Horizontal);
+        QVERIFY(!bar->invertedControls());
+    }
+    QCOMPARE(w->pbR->image().size(), QSize(279, 24));
+    QCOMPARE(w->pbR->image().pixel(0, 0), qRgb(0, 0, 0));
+    QCOMPARE(w->pbR->image().pixel(278, 23), qRgb(255, 0, 0));
+    QCOMPARE(w->pbColor->image().size(), QSize(24, 24));
+    QCOMPARE(w->pbColor->image().pixel(23, 23), qRgb(0, 0, 0));
+    QCOMPARE(w->ImageSpectrum1->picture().size(), QSize(276, 32));
+    QCOMPARE(w->ImageSpectrum2->picture().size(), QSize(32, 383));
+    QCOMPARE(w->ImageSpectrum1->picture().pixel(0, 0), qRgb(255, 0, 0));
+    for (ImageView *control : {static_cast<ImageView *>(w->pbR),
+                               static_cast<ImageView *>(w->ImageSpectrum2)})
+        QCOMPARE(control->Tag, 0);
+}
+
+void tst_Main::scrollBarMoveUpdatesEveryView()
+{
+    auto w = makeWindow();
+    setColour(*w, 255, 128, 0);
+    QCOMPARE(w->lblR->text(), u"&Röd: (255)"_qs);
+    QCOMPARE(w->lblG->text(), u"&Grön: (128)"_qs);
+    QCOMPARE(w->lblB->text(), u"&Blå: (0)"_qs);
+    QCOMPARE(hexOf(*w), u"#FF8000"_qs);
+    QCOMPARE(w->pbR->image().pixel(0, 5), qRgb(0, 128, 0));
+    QCOMPARE(w->pbR->image().pixel(278, 5), qRgb(255, 128, 0));
+    QCOMPARE(w->pbG->image().pixel(0, 5), qRgb(255, 0, 0));
+    QCOMPARE(w->pbG->image().pixel(278, 5), qRgb(255, 255, 0));
+    QCOMPARE(w->pbB->image().pixel(0, 5), qRgb(255, 128, 0));
+    QCOMPARE(w->pbB->image().pixel(278, 5), qRgb(255, 128, 255));
+    QCOMPARE(w->pbColor->image().pixel(12, 12), qRgb(255, 128, 0));
+    QCOMPARE(w->pbColor->pixel(0, 23), RGBColor(255, 128, 0));
+
+    // The labels grow with their text and keep their corner.
+    QCOMPARE(w->lblR->pos(), QPoint(24, 24));
+    QCOMPARE(w->lblR->width(), w->lblR->sizeHint().width());
+}
+
+void tst_Main::positionSetterClampsAndRefreshesOnChange()
+{
+    auto w = makeWindow();
+    const int before = w->refreshCount();
+    w->sbR->setValue(0);
+    QCOMPARE(w->refreshCount(), before);
+    w->sbR->setValue(300);
+    QCOMPARE(w->sbR->value(), 255);
+    QCOMPARE(w->refreshCount(), before + 1);
+    w->sbR->setValue(-51);
+    QCOMPARE(w->sbR->value(), 0);
+    QCOMPARE(w->refreshCount(), before + 2);
+
+    // The keyboard on a focused bar: arrows by 1, pages by 51, Home and End to the ends.
+    w->sbG->setFocus();
+    QTest::keyClick(w->sbG, Qt::Key_Right);
+    QCOMPARE(w->sbG->value(), 1);
+    QTest::keyClick(w->sbG, Qt::Key_PageUp);
+    QCOMPARE(w->sbG->value(), 52);
+    QTest::keyClick(w->sbG, Qt::Key_End);
+    QCOMPARE(w->sbG->value(), 255);
+    QTest::keyClick(w->sbG, Qt::Key_Left);
+    QCOMPARE(w->sbG->value(), 254);
+    QTest::keyClick(w->sbG, Qt::Key_Home);
+    QCOMPARE(w->sbG->value(), 0);
+}
+
+void tst_Main::webSafeViewChangesPicturesNotState()
+{
+    auto w = makeWindow();
+    setColour(*w, 10, 20, 30);
+    const QImage exactSpectrum = w->ImageSpectrum1->picture();
+    const QImage exactBar = w->pbR->image();
+    w->FormKeyDown(Qt::Key_F8);
+    QVERIFY(WebSafeView);
+    QCOMPARE(hexOf(*w), u"#0A141E"_qs);
+    QCOMPARE(w->pbColor->image().pixel(3, 3), qRgb(10, 20, 30));
+    const QImage bar = w->pbR->image();
+    for (int x = 0; x < bar.width(); ++x) {
+        const QRgb p = bar.pixel(x, 0);
+        QCOMPARE(qGreen(p), 0);
+        QCOMPARE(qBlue(p), 51);
+        QCOMPARE(qRed(p) % 51, 0);
+    }
+    const QImage spectrum = w->ImageSpectrum2->picture();
+    for (int y = 0; y < spectrum.height(); ++y) {
+        const QRgb p = spectrum.pixel(5, y);
+        QVERIFY(qRed(p) % 51 == 0 && qGreen(p) % 51 == 0 && qBlue(p) % 51 == 0);
+    }
+    w->FormKeyDown(Qt::Key_F8);
+    QVERIFY(!WebSafeView);
+    QCOMPARE(w->ImageSpectrum1->picture(), exactSpectrum);
+    QCOMPARE(w->pbR->image(), exactBar);
+    QCOMPARE(w->currentColor(), RGBColor(10, 20, 30));
+}
+
+void tst_Main::refreshesPerCommand_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QColor>("start");
+    QTest::addColumn<QColor>("expected");
+    QTest::addColumn<int>("refreshes");
+    QTest::newRow("web-safe") << "websafe" << QColor(24, 25, 229) << QColor(0, 51, 255) << 1;
+    QTest::newRow("darker") << "darker" << QColor(100, 130, 20) << QColor(51, 102, 0) << 2;
+    QTest::newRow("lighter") << "lighter" << QColor(100, 130, 20) << QColor(153, 204, 51) << 2;
+    QTest::newRow("lighter stops at 255") << "lighter" << QColor(230, 230, 230)
+                                          << QColor(255, 255, 255) << 2;
+    QTest::newRow("darker at black") << "darker" << QColor(0, 0, 0) << QColor(0, 0, 0) << 2;
+    QTest::newRow("esc") << "esc" << QColor(1, 2, 3) << QColor(0, 0, 0) << 1;
+    QTest::newRow("esc at black") << "esc" << QColor(0, 0, 0) << QColor(0, 0, 0) << 1;
+    QTest::newRow("f8") << "f8" << QColor(1, 2, 3) << QColor(1, 2, 3) << 1;
+    QTest::newRow("hex #ff8000") << "hex:#ff8000" << QColor(0, 0, 0) << QColor(255, 128, 0) << 1;
+    QTest::newRow("hex unreadable pair") << "hex:#GG0010" << QColor(9, 9, 9) << QColor(0, 0, 16)
+                                         << 1;
+    QTest::newRow("hex too short") << "hex:#12345" << QColor(9, 9, 9) << QColor(9, 9, 9) << 0;
+    QTest::newRow("hex without #") << "hex:FF8000#" << QColor(9, 9, 9) << QColor(9, 9, 9) << 0;
+    QTest::newRow("pick") << "pick" << QColor(0, 7, 9) << QColor(255, 7, 9) << 1;
+    QTest::newRow("pick same colour") << "pick" << QColor(255, 7, 9) << QColor(255, 7, 9) << 1;
+}
+
+void tst_Main::refreshesPerCommand()
+{
+    QFETCH(QString, command);
+    QFETCH(QColor, start);
+    QFETCH(QColor, expected);
+    QFETCH(int, refreshes);
+    auto w = makeWindow();
+    setColour(*w, start.red(), start.green(), start.blue());
+    const int before = w->refreshCount();
+    if (command == u"websafe")
+        w->btnWebSafe->click();
+    else if (command == u"darker")
+        w->btnDarker->click();
+    else if (command == u"lighter")
+        w->btnLighter->click();
+    else if (command == u"esc")
+        w->FormKeyDown(Qt::Key_Escape, Qt::ShiftModifier);
+    else if (command == u"f8")
+        w->FormKeyDown(Qt::Key_F8, Qt::ControlModifier);
+    else if (command == u"pick") {
+        w->pbRMouseDown(Qt::RightButton, {}, 278, 3);
+        w->pbRMouseUp(Qt::RightButton, {}, 278, 3);
+        refreshes *= 2;
+    } else if (command.startsWith(u"hex:")) {
+        w->txtHexValue->setText(command.mid(4));
+        QChar enter(13);
+        w->txtHexValueKeyPress(enter);
+        QVERIFY(enter.isNull());
+    }
+    QVERIFY(!RefreshBlocked);
+    QCOMPARE(w->refreshCount() - before, refreshes);
+    QCOMPARE(QColor(rgbOf(w->currentColor())), expected);
+    if (refreshes > 0)
+        QCOMPARE(hexOf(*w), expected.name(QColor::HexRgb).toUpper());
+}
+
+void tst_Main::colourDialogHoldsRefreshBlocked()
+{
+    auto w = showWindow();
+    QVERIFY(w);
+    setColour(*w, 10, 20, 30);
+    bool blockedWhileOpen = false;
+    QColor preselected;
+    QTimer::singleShot(0, w.get(), [&] {
+        blockedWhileOpen = RefreshBlocked;
+        preselected = w->ColorDialog->currentColor();
+        w->ColorDialog->setCurrentColor(QColor(1, 2, 3));
+        w->ColorDialog->reject();
+    });
+    int before = w->refreshCount();
+    w->btnColorPicker->click();
+    QVERIFY(blockedWhileOpen);
+    QCOMPARE(preselected, QColor(10, 20, 30));
+    QCOMPARE(w->currentColor(), RGBColor(10, 20, 30));
+    QCOMPARE(w->refreshCount() - before, 1);
+    QVERIFY(!RefreshBlocked);
+
+    QTimer::singleShot(0, w.get(), [&] {
+        w->ColorDialog->setCurrentColor(QColor(200, 100, 50));
+        w->ColorDialog->accept();
+    });
+    before = w->refreshCount();
+    w->btnColorPicker->click();
+    QCOMPARE(w->currentColor(), RGBColor(200, 100, 50));
+    QCOMPARE(w->refreshCount() - before, 1);
+}
+
+void tst_Main::hexBoxTyping()
+{
+    auto w = showWindow();
+    QVERIFY(w);
+    w->txtHexValue->setFocus();
+    w->txtHexValue->clear();
+    QTest::keyClicks(w->txtHexValue, u"#ff80001"_qs);
+    QCOMPARE(w->txtHexValue->text(), u"#ff8000"_qs);
+    QSignalSpy returnPressed(w->txtHexValue, &QLineEdit::returnPressed);
+    QTest::keyClick(w->txtHexValue, Qt::Key_Return);
+    QCOMPARE(returnPressed.count(), 0);
+    QCOMPARE(w->currentColor(), RGBColor(255, 128, 0));
+    QCOMPARE(hexOf(*w), u"#FF8000"_qs);
+
+    // The code already shown: no rewrite, so the whole text stays selected.
+    QTest::keyClick(w->txtHexValue, Qt::Key_End);
+    const int before = w->refreshCount();
+    QTest::keyClick(w->txtHexValue, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(w->refreshCount() - before, 1);
+    QCOMPARE(w->txtHexValue->selectedText(), u"#FF8000"_qs);
+}
+
+void tst_Main::swatchDoubleClickCopies()
+{
+    auto w = showWindow();
+    QVERIFY(w);
+    w->txtHexValue->setText(u"#12"_qs);
+    QTest::mouseDClick(w->pbColor, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"#12"_qs);
+    QCOMPARE(QApplication::focusWidget(), w->txtHexValue);
+    QCOMPARE(w->txtHexValue->selectedText(), u"#12"_qs);
+    QCOMPARE(w->currentColor(), clBlack);
+}
+
+void tst_Main::aboutBox_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("body");
+    QTest::newRow("swedish") << Swedish << u"Om Tintwell 1.20"_qs
+                             << Texts::aboutBody(u"Skapat av"_qs);
+    QTest::newRow("english") << English << u"About Orvo-Tintwell 1.20"_qs
+                             << Texts::aboutBody(u"Created by"_qs);
+}
+
+void tst_Main::aboutBox()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, caption);
+    QFETCH(QString, body);
+    QObject *shownOwner = nullptr;
+    QString shownCaption;
+    QString shownBody;
+    platform::setMessageBoxService([&](QObject *owner, const QString &text, const QString &cap) {
+        shownOwner = owner;
+        shownBody = text;
+        shownCaption = cap;
+    });
+    auto w = makeWindow(arguments);
+    w->mnuMainHelpAbout->trigger();
+    QCOMPARE(shownOwner, w.get());
+    QCOMPARE(shownCaption, caption);
+    QCOMPARE(shownBody, body);
+}
+
+void tst_Main::decoration_data()
+{
+    QTest::addColumn<QColor>("face");
+    QTest::addColumn<QColor>("light");
+    QTest::addColumn<QColor>("dark");
+    QTest::newRow("grey 240") << QColor(240, 240, 240) << QColor(255, 255, 255)
+                              << QColor(200, 200, 200);
+    QTest::newRow("mixed") << QColor(250, 10, 128) << QColor(255, 50, 168) << QColor(210, 0, 88);
+    QTest::newRow("near black") << QColor(20, 20, 20) << QColor(60, 60, 60) << QColor(0, 0, 0);
+}
+
+void tst_Main::decoration()
+{
+    QFETCH(QColor, face);
+    QFETCH(QColor, light);
+    QFETCH(QColor, dark);
+    const QPalette original = QApplication::palette();
+    QPalette palette = original;
+    palette.setColor(QPalette::Window, face);
+    QApplication::setPalette(palette);
+    auto w = makeWindow();
+    const QImage shot = w->client()->grab().toImage();
+    QApplication::setPalette(original);
+    QCOMPARE(shot.size(), QSize(377, 449));
+
+    const auto at = [&shot](int x, int y) { return QColor(shot.pixel(x, y)); };
+    const QColor black(0, 0, 0);
+    for (QWidget *control : {static_cast<QWidget *>(w->pbR), static_cast<QWidget *>(w->pbG),
+                             static_cast<QWidget *>(w->pbB), static_cast<QWidget *>(w->pbColor),
+                             static_cast<QWidget *>(w->ImageSpectrum1),
+                             static_cast<QWidget *>(w->ImageSpectrum2)}) {
+        const QRect frame = control->geometry().adjusted(-1, -1, 1, 1);
+        const QRect bevel = control->geometry().adjusted(-2, -2, 2, 2);
+        for (int x = frame.left(); x <= frame.right(); ++x) {
+            QCOMPARE(at(x, frame.top()), black);
+            QCOMPARE(at(x, frame.bottom()), black);
+        }
+        for (int y = frame.top(); y <= frame.bottom(); ++y) {
+            QCOMPARE(at(frame.left(), y), black);
+            QCOMPARE(at(frame.right(), y), black);
+        }
+        // Sunken: dark top and left, light bottom and right; only the top-left corner dark.
+        for (int x = bevel.left(); x < bevel.right(); ++x)
+            QCOMPARE(at(x, bevel.top()), dark);
+        for (int y = bevel.top(); y < bevel.bottom(); ++y)
+            QCOMPARE(at(bevel.left(), y), dark);
+        for (int x = bevel.left() + 1; x <= bevel.right(); ++x)
+            QCOMPARE(at(x, bevel.bottom()), light);
+        for (int y = bevel.top(); y <= bevel.bottom(); ++y)
+            QCOMPARE(at(bevel.right(), y), light);
+        QCOMPARE(at(bevel.left(), bevel.bottom()), light);
+        QCOMPARE(at(bevel.right(), bevel.top()), light);
+        // Just outside the bevel is the window's own colour.
+        QCOMPARE(at(bevel.left() - 1, bevel.center().y()), face);
+        QCOMPARE(at(bevel.right() + 1, bevel.center().y()), face);
+    }
+    for (int row : {240, 296, 384}) {
+        for (int x = 24; x <= 303; ++x) {
+            QCOMPARE(at(x, row), dark);
+            QCOMPARE(at(x, row + 1), light);
+        }
+        QCOMPARE(at(23, row), face);
+        QCOMPARE(at(304, row), face);
+        QCOMPARE(at(100, row - 1), face);
+        QCOMPARE(at(100, row + 2), face);
+    }
+    // The paint boxes are painted over their whole area.
+    QCOMPARE(at(25, 64), black);
+    QCOMPARE(at(303, 87), QColor(255, 0, 0));
+}
+
+void tst_Main::blockedRepaintKeepsDecoration()
+{
+    auto w = makeWindow();
+    setColour(*w, 0, 0, 200);
+    const int before = w->refreshCount();
+    RefreshBlocked = true;
+    const QImage shot = w->client()->grab().toImage();
+    RefreshBlocked = false;
+    QCOMPARE(w->refreshCount(), before);
+    QCOMPARE(QColor(shot.pixel(24, 63)), QColor(0, 0, 0));
+    QCOMPARE(w->lblB->text(), u"&Blå: (200)"_qs);
+    QCOMPARE(QColor(shot.pixel(100, 400)), QColor(w->ImageSpectrum1->picture().pixel(74, 8)));
+}
+
+void tst_Main::accessKeys_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("swedish") << Swedish;
+    QTest::newRow("english") << English;
+}
+
+void tst_Main::accessKeys()
+{
+    QFETCH(QStringList, arguments);
+    auto w = showWindow(arguments);
+    QVERIFY(w);
+    // Qt would alternate an ambiguous Alt+H between the label and the Help menu: press it
+    // several times.
+    for (int round = 0; round < 4; ++round) {
+        w->sbB->setFocus();
+        QTest::keyClick(w.get(), Qt::Key_H, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), w->txtHexValue);
+        QVERIFY(!w->mnuMainHelp->isVisible());
+        QVERIFY(!QApplication::activePopupWidget());
+    }
+    QTest::keyClick(w.get(), Qt::Key_G, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), w->sbG);
+    QTest::keyClick(w.get(), Qt::Key_B, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), w->sbB);
+    QTest::keyClick(w.get(), Qt::Key_R, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), w->sbR);
+}
+
+void tst_Main::accessKeysClickButtons_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("swedish Alt+F colour picker") << Swedish << int(Qt::Key_F) << "picker";
+    QTest::newRow("english Alt+C colour picker") << English << int(Qt::Key_C) << "picker";
+    QTest::newRow("english Alt+F file menu") << English << int(Qt::Key_F) << "file";
+    QTest::newRow("swedish Alt+L lighter") << Swedish << int(Qt::Key_L) << "lighter";
+    QTest::newRow("english Alt+D darker") << English << int(Qt::Key_D) << "darker";
+}
+
+void tst_Main::accessKeysClickButtons()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, key);
+    QFETCH(QString, button);
+    auto w = showWindow(arguments);
+    QVERIFY(w);
+    QPushButton *target = button == u"picker"   ? w->btnColorPicker
+                          : button == u"lighter" ? w->btnLighter
+                                                 : w->btnDarker;
+    QSignalSpy clicked(target, &QPushButton::clicked);
+    rejectWhenShown(w->ColorDialog);
+    QTest::keyClick(w.get(), Qt::Key(key), Qt::AltModifier);
+    if (button == u"file") {
+        QTRY_VERIFY(w->mnuMainFile->isVisible());
+        w->mnuMainFile->close();
+        QCOMPARE(clicked.count(), 0);
+    } else {
+        QTRY_COMPARE(clicked.count(), 1);
+    }
+}
+
+void tst_Main::menuShortcutsWorkFromAnyControl()
+{
+    int shown = 0;
+    platform::setMessageBoxService([&](QObject *, const QString &, const QString &) { ++shown; });
+    auto w = showWindow();
+    QVERIFY(w);
+    w->txtHexValue->setFocus();
+    QTest::keyClick(w->txtHexValue, Qt::Key_F1);
+    QCOMPARE(shown, 1);
+    w->btnDarker->setFocus();
+    QTest::keyClick(w->btnDarker, Qt::Key_Q, Qt::ControlModifier);
+    QTRY_VERIFY(!w->isVisible());
+}
+
+void tst_Main::tabOrder()
+{
+    auto w = showWindow();
+    QVERIFY(w);
+    const QList<QWidget *> expected{w->sbG,       w->sbB,           w->txtHexValue,
+                                    w->btnWebSafe, w->btnColorPicker, w->btnLighter,
+                                    w->btnDarker,  w->sbR};
+    QCOMPARE(QApplication::focusWidget(), w->sbR);
+    for (QWidget *next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+}
+
+void tst_Main::keyPreviewSeesEachKeyOnce_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("toWindow");
+    QTest::newRow("hex box") << "hex" << false;
+    QTest::newRow("scroll bar") << "bar" << false;
+    QTest::newRow("button") << "button" << false;
+    QTest::newRow("sent to the window") << "hex" << true;
+}
+
+void tst_Main::keyPreviewSeesEachKeyOnce()
+{
+    QFETCH(QString, focus);
+    QFETCH(bool, toWindow);
+    auto w = showWindow();
+    QVERIFY(w);
+    QWidget *focused = focus == u"hex" ? static_cast<QWidget *>(w->txtHexValue)
+                       : focus == u"bar" ? static_cast<QWidget *>(w->sbG)
+                                         : static_cast<QWidget *>(w->btnLighter);
+    focused->setFocus();
+    QWidget *target = toWindow ? w.get() : focused;
+    // F8 goes on to the control, which ignores it, and climbs to the window: one toggle.
+    for (int press = 1; press <= 3; ++press) {
+        QTest::keyClick(target, Qt::Key_F8);
+        QCOMPARE(WebSafeView, press % 2 == 1);
+    }
+    setColour(*w, 1, 2, 3);
+    const int before = w->refreshCount();
+    QTest::keyClick(target, Qt::Key_Escape, Qt::ShiftModifier);
+    QCOMPARE(w->currentColor(), clBlack);
+    QCOMPARE(w->refreshCount() - before, 1);
+    QCOMPARE(QApplication::focusWidget(), w->sbR);
+}
+
+void tst_Main::spectraAreStable()
+{
+    auto w = makeWindow();
+    const QImage first1 = w->ImageSpectrum1->picture();
+    const QImage first2 = w->ImageSpectrum2->picture();
+    for (int i = 0; i < 5; ++i)
+        w->RegenerateSpectra();
+    QCOMPARE(w->ImageSpectrum1->picture(), first1);
+    QCOMPARE(w->ImageSpectrum2->picture(), first2);
+    QCOMPARE(w->ImageSpectrum2->picture().pixel(0, 0), qRgb(255, 0, 0));
+}
+
+void tst_Main::idleWindowDoesNotRepaint()
+{
+    auto w = showWindow();
+    QVERIFY(w);
+    setColour(*w, 40, 80, 120);
+    QTest::qWait(200);
+    PaintCounter counter(w.get());
+    const int refreshes = w->refreshCount();
+    QTest::qWait(1000);
+    QCOMPARE(counter.count, 0);
+    QCOMPARE(w->refreshCount(), refreshes);
+
+    // A repaint refreshes the display once and paints the boxes no more than once.
+    w->client()->repaint();
+    QCOMPARE(w->refreshCount(), refreshes + 1);
+    QTest::qWait(300);
+    QVERIFY2(counter.count < 20, qPrintable(QString::number(counter.count)));
+    const int settled = counter.count;
+    QTest::qWait(500);
+    QCOMPARE(counter.count, settled);
+}
+
+void tst_Main::picksThroughTheMouse()
+{
+    auto w = showWindow();
+    QVERIFY(w);
+    QTest::mousePress(w->pbR, Qt::LeftButton, {}, QPoint(278, 10));
+    QCOMPARE(w->pbR->Tag, 1);
+    QCOMPARE(w->sbR->value(), 255);
+    QTest::mouseMove(w->pbR, QPoint(0, 10));
+    QCOMPARE(w->sbR->value(), 0);
+    QTest::mouseRelease(w->pbR, Qt::LeftButton, {}, QPoint(0, 10));
+    QCOMPARE(w->pbR->Tag, 0);
+    QVERIFY(!w->confinement().control());
+
+    // The vertical spectrum's top is red; a third down lies in the green band.
+    QTest::mouseClick(w->ImageSpectrum2, Qt::MiddleButton, {}, QPoint(10, 0));
+    QCOMPARE(w->currentColor(), RGBColor(255, 0, 0));
+    const QPoint third(10, 383 / 3);
+    QTest::mouseClick(w->ImageSpectrum2, Qt::LeftButton, {}, third);
+    QCOMPARE(w->currentColor(), w->ImageSpectrum2->pixel(third.x(), third.y()));
+    QCOMPARE(w->ImageSpectrum2->Tag, 0);
+}
+
+void tst_Main::pickCoordinatesAreClamped()
+{
+    auto w = makeWindow();
+    setColour(*w, 0, 10, 20);
+    w->pbRMouseDown(Qt::LeftButton, {}, 400, -7);
+    QCOMPARE(w->confinement().control(), w->pbR);
+    QCOMPARE(w->currentColor(), RGBColor(255, 10, 20));
+    w->pbRMouseMove({}, -30, 100);
+    QCOMPARE(w->currentColor(), RGBColor(0, 10, 20));
+    w->pbRMouseUp(Qt::LeftButton, {}, 1000, 1000);
+    QCOMPARE(w->currentColor(), RGBColor(255, 10, 20));
+    QVERIFY(!w->confinement().control());
+
+    w->ImageSpectrum1MouseDown(Qt::LeftButton, {}, 276, 32);
+    QCOMPARE(w->currentColor(), w->ImageSpectrum1->pixel(275, 31));
+    w->ImageSpectrum1MouseUp(Qt::LeftButton, {}, 276, 32);
+}
+
+void tst_Main::lostReleaseEndsDrag_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("move without a button") << "move";
+    QTest::newRow("modal window opens") << "modal";
+}
+
+void tst_Main::lostReleaseEndsDrag()
+{
+    QFETCH(QString, how);
+    auto w = showWindow();
+    QVERIFY(w);
+    w->pbGMouseDown(Qt::LeftButton, {}, 0, 0);
+    QCOMPARE(w->pbG->Tag, 1);
+    QCOMPARE(w->confinement().control(), w->pbG);
+    if (how == u"move") {
+        QMouseEvent move(QEvent::MouseMove, QPointF(100, 5), w->pbG->mapToGlobal(QPointF(100, 5)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w->pbG, &move);
+    } else {
+        QDialog modal(w.get());
+        rejectWhenShown(&modal);
+        modal.exec();
+    }
+    QCOMPARE(w->pbG->Tag, 0);
+    QVERIFY(!w->confinement().control());
+    const TColor before = w->currentColor();
+    w->pbGMouseMove({}, 278, 5);
+    QCOMPARE(w->currentColor(), before);
+}
+
+// Run at QT_SCALE_FACTOR 1.5 and 2 as well: the pixel a pointer position picks is the pixel
+// shown under it.
+void tst_Main::pickMatchesScreen()
+{
+    auto w = showWindow();
+    QVERIFY(w);
+    setColour(*w, 0, 100, 200);
+    QTest::qWait(50);
+    const QImage shot = w->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    for (ImageView *control : {static_cast<ImageView *>(w->pbR),
+                               static_cast<ImageView *>(w->ImageSpectrum1),
+                               static_cast<ImageView *>(w->ImageSpectrum2)}) {
+        const QPoint origin = control->mapTo(w.get(), QPoint(0, 0));
+        const QRect device(QPoint(int(std::ceil(origin.x() * ratio)),
+                                  int(std::ceil(origin.y() * ratio))),
+                           QPoint(int(std::floor((origin.x() + control->width()) * ratio)) - 1,
+                                  int(std::floor((origin.y() + control->height()) * ratio)) - 1));
+        int checked = 0;
+        for (int dy = device.top(); dy <= device.bottom(); dy += 3) {
+            for (int dx = device.left(); dx <= device.right(); ++dx) {
+                // A pointer on device pixel (dx, dy) has this logical position in the control.
+                const QPointF local(dx / ratio - origin.x(), dy / ratio - origin.y());
+                const int x = int(std::floor(local.x()));
+                const int y = int(std::floor(local.y()));
+                const QRgb shown = shot.pixel(dx, dy);
+                if (shown != rgbOf(control->pixel(x, y))) {
+                    QFAIL(qPrintable(QStringLiteral("%1: device %2,%3 shows %4, pick reads %5,%6")
+                                         .arg(control->accessibleName())
+                                         .arg(dx)
+                                         .arg(dy)
+                                         .arg(QColor(shown).name())
+                                         .arg(x)
+                                         .arg(y)));
+                }
+                ++checked;
+            }
+        }
+        QVERIFY(checked > 0);
+    }
+    // A fractional position picks the pixel it lies in.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(100.75, 3.5),
+                      w->pbR->mapToGlobal(QPointF(100.75, 3.5)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w->pbR, &press);
+    QCOMPARE(w->currentColor(), w->pbR->pixel(100, 3));
+    w->endDrags();
+}
+
+QTEST_MAIN(tst_Main)
+#include "tst_main.moc"
