@@ -114,6 +114,18 @@ private:
     QtMessageHandler previous_ = nullptr;
 };
 
+// The offscreen platform of a screenshot run says of every window feature it lacks (size hints,
+// raising, grabs) that it does not support it; none of that matters for a picture.
+QtMessageHandler screenshotPreviousHandler = nullptr;
+
+void screenshotMessageFilter(QtMsgType type, const QMessageLogContext &context,
+                             const QString &text)
+{
+    if (type != QtFatalMsg && text.startsWith(u"This plugin does not support"))
+        return;
+    screenshotPreviousHandler(type, context, text);
+}
+
 QIcon applicationIcon()
 {
     QIcon icon;
@@ -153,6 +165,8 @@ int run(int argc, char **argv, const StartupOptions &options)
     // "-platform", say) can undo the forced offscreen platform; the language choice still reads
     // all of them.
     int qtArgc = screenshot ? 1 : argc;
+    if (screenshot)
+        screenshotPreviousHandler = qInstallMessageHandler(&screenshotMessageFilter);
     std::unique_ptr<Application> app;
     {
         PlatformFailureGuard guard;

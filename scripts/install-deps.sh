@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   libbenchmark-dev
   xvfb xdotool xclip x11-utils x11-apps imagemagick
-  desktop-file-utils fonts-dejavu-core
+  desktop-file-utils appstream fonts-dejavu-core
   python3
 )
 for group in "$@"; do

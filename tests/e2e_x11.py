@@ -1,0 +1,386 @@
+#!/usr/bin/env python3
+"""End-to-end checks of the real tintwell binary under its own Xvfb.
+
+Usage: e2e_x11.py TINTWELL [CASE...]
+
+Starts Xvfb on a free display (-displayfd), runs the binary the way a user does and looks at it
+with xdotool, xprop and ImageMagick's import. Without CASE arguments every case runs. Exit code 0
+when every case passes.
+"""
+import os
+import re
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+import zlib
+
+CLIENT_WIDTH = 377
+CLIENT_HEIGHT = 449
+TIMEOUT = 20.0
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def base_env():
+    env = dict(os.environ)
+    for name in ("QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
+                 "WAYLAND_DISPLAY", "LC_ALL", "LC_MESSAGES", "LANGUAGE", "DISPLAY"):
+        env.pop(name, None)
+    env["LANG"] = "C.UTF-8"
+    # Qt warns once about a missing runtime directory; give it one so stderr holds only ours.
+    env["XDG_RUNTIME_DIR"] = RUNTIME_DIR
+    env["QT_LOGGING_RULES"] = "qt.qpa.*=false"
+    return env
+
+
+class Xvfb:
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        with os.fdopen(read_end, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        if not number.strip():
+            self.stop()
+            raise Failure("Xvfb did not start")
+        self.display = ":" + number.decode().strip()
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+
+def x_env(display):
+    env = base_env()
+    env["DISPLAY"] = display
+    return env
+
+
+def tool(display, *args, check_rc=True):
+    result = subprocess.run(list(args), env=x_env(display), capture_output=True, timeout=TIMEOUT)
+    if check_rc and result.returncode != 0:
+        raise Failure(f"{' '.join(args)} failed: {result.stderr.decode(errors='replace')}")
+    return result.stdout.decode(errors="replace")
+
+
+def wait_for_window(display, pid, title_regex, visible=True):
+    deadline = time.monotonic() + TIMEOUT
+    while time.monotonic() < deadline:
+        args = ["xdotool", "search", "--all", "--pid", str(pid), "--name", title_regex]
+        if visible:
+            args.insert(2, "--onlyvisible")
+        out = tool(display, *args, check_rc=False).split()
+        if out:
+            return int(out[0])
+        time.sleep(0.05)
+    raise Failure(f"no window named /{title_regex}/ was mapped within {TIMEOUT} s")
+
+
+def window_name(display, window):
+    out = tool(display, "xprop", "-id", str(window), "_NET_WM_NAME", "WM_NAME")
+    names = re.findall(r'= "(.*)"', out)
+    check(names, f"window {window} has no name: {out!r}")
+    return names
+
+
+def normal_hints(display, window):
+    out = tool(display, "xprop", "-id", str(window), "WM_NORMAL_HINTS")
+    def size(label):
+        m = re.search(label + r" size: (\d+) by (\d+)", out)
+        return (int(m.group(1)), int(m.group(2))) if m else None
+    return size("minimum"), size("maximum"), out
+
+
+def geometry(display, window):
+    out = tool(display, "xwininfo", "-id", str(window))
+    width = int(re.search(r"Width: (\d+)", out).group(1))
+    height = int(re.search(r"Height: (\d+)", out).group(1))
+    map_state = re.search(r"Map State: (\w+)", out).group(1)
+    return width, height, map_state
+
+
+def capture(display, window):
+    """The window's pixels as (width, height, rows of (r, g, b))."""
+    data = subprocess.run(["import", "-window", str(window), "-depth", "8", "ppm:-"],
+                          env=x_env(display), capture_output=True, timeout=TIMEOUT, check=True).stdout
+    fields = []
+    pos = 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos)
+            continue
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[pos:end])
+        pos = end
+    pos += 1
+    check(fields[0] == b"P6" and fields[3] == b"255", "unexpected picture format from import")
+    width, height = int(fields[1]), int(fields[2])
+    pixels = data[pos:pos + width * height * 3]
+    def pixel(x, y):
+        i = (y * width + x) * 3
+        return tuple(pixels[i:i + 3])
+    return width, height, pixel
+
+
+def close_enough(actual, expected, tolerance=8):
+    return all(abs(a - e) <= tolerance for a, e in zip(actual, expected))
+
+
+class App:
+    def __init__(self, binary, display, args=(), lang="C.UTF-8"):
+        env = x_env(display)
+        env["LANG"] = lang
+        self.proc = subprocess.Popen([binary, *args], env=env, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        return self.proc.communicate()
+
+
+def run_cli(binary, args, env):
+    return subprocess.run([binary, *args], env=env, capture_output=True, timeout=TIMEOUT)
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    check(head[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is not a PNG")
+    return struct.unpack(">II", head[16:24])
+
+
+def stderr_lines(result):
+    return [line for line in result.stderr.decode(errors="replace").splitlines() if line.strip()]
+
+
+# Cases -----------------------------------------------------------------------------------------
+
+def case_titles(binary, display):
+    """The window title per language, the fixed size, and quitting with exit code 0."""
+    runs = [
+        ("sv_SE.UTF-8", [], "Tintwell 1.20"),
+        ("C.UTF-8", [], "Orvo-Tintwell 1.20"),
+        ("sv_SE.UTF-8", ["/ENGLISH"], "Orvo-Tintwell 1.20"),
+    ]
+    for lang, args, title in runs:
+        app = App(binary, display, args, lang)
+        try:
+            window = wait_for_window(display, app.proc.pid, "^" + re.escape(title) + "$")
+            for name in window_name(display, window):
+                check(name == title, f"LANG={lang} {args}: title {name!r}, expected {title!r}")
+            minimum, maximum, raw = normal_hints(display, window)
+            check(minimum is not None and minimum == maximum,
+                  f"LANG={lang} {args}: size hints are not fixed: {raw!r}")
+            width, height, _ = geometry(display, window)
+            check(minimum == (width, height),
+                  f"fixed size {minimum} differs from the window's {width}x{height}")
+            check(width == CLIENT_WIDTH and height > CLIENT_HEIGHT,
+                  f"window is {width}x{height}, expected {CLIENT_WIDTH} x (449 + menu bar)")
+            tool(display, "xdotool", "windowfocus", "--sync", str(window))
+            tool(display, "xdotool", "key", "ctrl+q")
+            try:
+                app.proc.wait(TIMEOUT)
+            except subprocess.TimeoutExpired:
+                raise Failure(f"LANG={lang} {args}: Ctrl+Q did not end the program")
+            check(app.proc.returncode == 0, f"exit code {app.proc.returncode} after Ctrl+Q")
+        finally:
+            app.stop()
+
+
+def case_initial_picture(binary, display):
+    """Swatch black, red bar from black to red, in the window as mapped."""
+    app = App(binary, display, [], "C.UTF-8")
+    try:
+        window = wait_for_window(display, app.proc.pid, "^Orvo-Tintwell 1\\.20$")
+        time.sleep(0.3)  # let the first paint land
+        width, height, pixel = capture(display, window)
+        menu = height - CLIENT_HEIGHT
+        check(0 < menu < 60, f"menu bar height {menu} from a window of {width}x{height}")
+        def client(x, y):
+            return pixel(x, y + menu)
+        for x, y in [(26, 306), (49, 329), (38, 318)]:
+            check(close_enough(client(x, y), (0, 0, 0)), f"swatch at {x},{y} is {client(x, y)}")
+        left, middle, right = client(25, 76), client(25 + 139, 76), client(25 + 278, 76)
+        check(close_enough(left, (0, 0, 0)), f"red bar starts at {left}, not black")
+        check(close_enough(right, (255, 0, 0)), f"red bar ends at {right}, not red")
+        check(100 <= middle[0] <= 155 and middle[1] < 8 and middle[2] < 8,
+              f"red bar middle is {middle}, not half red")
+        check(close_enough(client(25, 64), (0, 0, 0)) and close_enough(client(303, 87), (255, 0, 0)),
+              "red bar does not fill 279x24")
+    finally:
+        app.stop()
+
+
+def preview_shown(display, preview):
+    result = subprocess.run(["xwininfo", "-id", str(preview)], env=x_env(display),
+                            capture_output=True, timeout=TIMEOUT)
+    return result.returncode == 0 and b"Map State: IsViewable" in result.stdout
+
+
+def case_preview(binary, display):
+    """F12 covers the screen in the colour; a key alone ends it (the keyboard is really
+    grabbed), and so does a right-button press; pointer moves do not."""
+    app = App(binary, display, [], "C.UTF-8")
+    try:
+        window = wait_for_window(display, app.proc.pid, "^Orvo-Tintwell 1\\.20$")
+        for ending in [["key", "shift"], ["key", "alt"], ["key", "F12"], ["click", "3"]]:
+            tool(display, "xdotool", "windowfocus", "--sync", str(window))
+            tool(display, "xdotool", "key", "F12")
+            preview = wait_for_window(display, app.proc.pid, "^Test$")
+            time.sleep(0.3)
+            width, height, _ = geometry(display, preview)
+            check((width, height) == (1280, 1024), f"preview is {width}x{height}, not the screen")
+            _, _, pixel = capture(display, preview)
+            for x, y in [(0, 0), (640, 512), (1279, 1023)]:
+                check(close_enough(pixel(x, y), (0, 0, 0)),
+                      f"preview pixel {x},{y} is {pixel(x, y)}")
+            tool(display, "xdotool", "mousemove", "100", "100", "mousemove", "700", "500")
+            time.sleep(0.2)
+            check(preview_shown(display, preview), "a pointer move ended the preview")
+            tool(display, "xdotool", *ending)
+            deadline = time.monotonic() + TIMEOUT
+            while preview_shown(display, preview):
+                check(time.monotonic() < deadline, f"{' '.join(ending)} did not end the preview")
+                time.sleep(0.05)
+            time.sleep(0.2)
+            check(not preview_visible(display, app.proc.pid),
+                  f"{' '.join(ending)} ended the preview but another one is shown")
+            check(app.proc.poll() is None, "the program ended with the preview")
+    finally:
+        app.stop()
+
+
+def preview_visible(display, pid):
+    """True when a preview window is visible right now."""
+    out = tool(display, "xdotool", "search", "--onlyvisible", "--all", "--pid", str(pid),
+               "--name", "^Test$", check_rc=False).split()
+    return bool(out)
+
+
+def case_no_display(binary, display):
+    """No display, or one that cannot be opened: one line on stderr, exit code 1."""
+    env = base_env()
+    result = run_cli(binary, [], env)
+    check(result.returncode == 1, f"no display: exit code {result.returncode}")
+    check(len(stderr_lines(result)) == 1, f"no display: stderr {stderr_lines(result)}")
+    env["DISPLAY"] = ":" + str(unused_display_number())
+    result = run_cli(binary, [], env)
+    check(result.returncode == 1, f"unopenable display: exit code {result.returncode}")
+    check(len(stderr_lines(result)) == 1, f"unopenable display: stderr {stderr_lines(result)}")
+
+
+def case_screenshot(binary, display):
+    """--screenshot writes a 377 x (449 + menu bar) PNG without a display; errors exit 1."""
+    with tempfile.TemporaryDirectory() as tmp:
+        env = base_env()
+        out = os.path.join(tmp, "shot.png")
+        result = run_cli(binary, ["--screenshot", out, "-platform", "xcb"], env)
+        check(result.returncode == 0, f"--screenshot: exit code {result.returncode}, "
+                                      f"stderr {stderr_lines(result)}")
+        width, height = png_size(out)
+        check(width == CLIENT_WIDTH and CLIENT_HEIGHT < height < CLIENT_HEIGHT + 60,
+              f"screenshot is {width}x{height}")
+
+        for bad in [os.path.join(tmp, "missing", "shot.png"), tmp]:
+            result = run_cli(binary, ["--screenshot", bad], env)
+            check(result.returncode == 1, f"--screenshot {bad}: exit code {result.returncode}")
+            lines = stderr_lines(result)
+            check(len(lines) == 1 and bad in lines[0], f"--screenshot {bad}: stderr {lines}")
+
+        result = run_cli(binary, ["--screenshot"], env)
+        check(result.returncode != 0 and len(stderr_lines(result)) == 1,
+              f"--screenshot without a file: {result.returncode}, {stderr_lines(result)}")
+
+
+def case_help_version(binary, display):
+    env = base_env()
+    for args, expected in [(["--version"], "Tintwell 1.20"), (["--help"], "--screenshot"),
+                           (["/ENGLISH", "--help"], "Usage")]:
+        result = run_cli(binary, args, env)
+        check(result.returncode == 0, f"{args}: exit code {result.returncode}")
+        check(expected in result.stdout.decode(), f"{args}: stdout {result.stdout!r}")
+        check(not stderr_lines(result), f"{args}: stderr {stderr_lines(result)}")
+
+
+def unused_display_number():
+    for n in range(150, 400):
+        if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
+            return n
+    raise Failure("no free display number")
+
+
+CASES = {
+    "titles": case_titles,
+    "picture": case_initial_picture,
+    "preview": case_preview,
+    "no_display": case_no_display,
+    "screenshot": case_screenshot,
+    "help_version": case_help_version,
+}
+
+
+def main():
+    global RUNTIME_DIR
+    if len(sys.argv) < 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    binary = os.path.abspath(sys.argv[1])
+    names = sys.argv[2:] or list(CASES)
+    with tempfile.TemporaryDirectory(prefix="tintwell-e2e-") as runtime:
+        os.chmod(runtime, 0o700)
+        RUNTIME_DIR = runtime
+        xvfb = Xvfb()
+        failures = 0
+        try:
+            for name in names:
+                try:
+                    CASES[name](binary, xvfb.display)
+                    print(f"PASS   {name}")
+                except Failure as e:
+                    failures += 1
+                    print(f"FAIL!  {name}: {e}")
+                except Exception:
+                    failures += 1
+                    print(f"FAIL!  {name}: error")
+                    traceback.print_exc()
+                sys.stdout.flush()
+        finally:
+            xvfb.stop()
+    print(f"{len(names) - failures} passed, {failures} failed")
+    return 1 if failures else 0
+
+
+RUNTIME_DIR = ""
+
+if __name__ == "__main__":
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    sys.exit(main())
