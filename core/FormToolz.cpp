@@ -5,6 +5,7 @@
 #include "Toolz.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace FormToolz {
@@ -31,36 +32,40 @@ Rgb channelsOf(TColor color) { return {RedOf(color), GreenOf(color), BlueOf(colo
 
 // One channel along a gradient of n steps: value(i) = (start + MulDiv(i, end - start, n - 1))
 // taken modulo 256. The quotient is carried from step to step instead of divided afresh, with
-// the same rounding as MulDiv (an exact half away from zero). Needs n >= 2.
+// the same rounding as MulDiv (an exact half away from zero): with D = 2 * |end - start| and
+// C = 2 * (n - 1), the move at step i is floor((i * D + C / 2) / C), so each step adds D / C
+// and carries one more whenever the remainder reaches C. Needs n >= 2.
 class ChannelRamp
 {
 public:
     ChannelRamp(int start, int end, std::int64_t n)
-        : start_(start), delta2_(2 * static_cast<std::int64_t>(end >= start ? end - start : start - end)),
-          descending_(end < start), divisor2_(2 * (n - 1)), remainder_(n - 1)
+        : value_(start), sign_(end < start ? -1 : 1), divisor2_(2 * (n - 1)), remainder_(n - 1)
     {
+        const std::int64_t delta2 = 2 * (end < start ? std::int64_t{start} - end
+                                                     : std::int64_t{end} - start);
+        wholeStep_ = delta2 / divisor2_;
+        restStep_ = delta2 % divisor2_;
     }
 
     // The value at the current step; then moves to the next step.
     std::uint8_t next()
     {
-        const std::int64_t moved = descending_ ? -quotient_ : quotient_;
-        const auto value = static_cast<std::uint8_t>((start_ + moved) & 0xFF);
-        remainder_ += delta2_;
-        while (remainder_ >= divisor2_) {
-            remainder_ -= divisor2_;
-            ++quotient_;
-        }
+        const auto value = static_cast<std::uint8_t>(value_ & 0xFF);
+        // Without a branch: the carries follow no pattern a predictor could learn.
+        remainder_ += restStep_;
+        const std::int64_t carry = remainder_ >= divisor2_ ? 1 : 0;
+        remainder_ -= carry * divisor2_;
+        value_ += sign_ * (wholeStep_ + carry);
         return value;
     }
 
 private:
-    std::int64_t start_;
-    std::int64_t delta2_;
-    bool descending_;
+    std::int64_t value_;
+    std::int64_t sign_;
     std::int64_t divisor2_;
     std::int64_t remainder_;
-    std::int64_t quotient_ = 0;
+    std::int64_t wholeStep_ = 0;
+    std::int64_t restStep_ = 0;
 };
 
 inline void putPixel(uchar *p, std::uint8_t r, std::uint8_t g, std::uint8_t b)
@@ -70,16 +75,27 @@ inline void putPixel(uchar *p, std::uint8_t r, std::uint8_t g, std::uint8_t b)
     p[2] = r;
 }
 
-// Fills `count` pixels from `p` with the pixel already at `p`, doubling the copied run.
-void repeatFirstPixel(uchar *p, int count)
+// Fills `count` pixels from `p` with one colour. Eight pixels make 24 bytes, three 64-bit
+// words, so a run is written a word at a time rather than a byte at a time.
+void fillPixels(uchar *p, int count, std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
-    std::size_t done = 3;
-    const std::size_t total = 3 * static_cast<std::size_t>(count);
-    while (done < total) {
-        const std::size_t chunk = std::min(done, total - done);
-        std::memcpy(p + done, p, chunk);
-        done += chunk;
+    std::uint64_t words[3];
+    if constexpr (std::endian::native == std::endian::little) {
+        const std::uint64_t bgr = b | (g << 8) | (std::uint64_t{r} << 16);
+        words[0] = bgr | (bgr << 24) | (bgr << 48);
+        words[1] = (bgr >> 16) | (bgr << 8) | (bgr << 32) | (bgr << 56);
+        words[2] = (bgr >> 8) | (bgr << 16) | (bgr << 40);
+    } else {
+        uchar pattern[24];
+        for (int i = 0; i < 8; ++i)
+            putPixel(pattern + 3 * i, r, g, b);
+        std::memcpy(words, pattern, sizeof words);
     }
+    int x = 0;
+    for (; x + 8 <= count; x += 8, p += 24)
+        std::memcpy(p, words, sizeof words);
+    for (; x < count; ++x, p += 3)
+        putPixel(p, r, g, b);
 }
 
 // Writes a gradient into the w by h rectangle of `image` at (x0, y0). The rectangle must lie
@@ -90,35 +106,27 @@ void fillGradient(QImage &image, int x0, int y0, int w, int h, Rgb s, Rgb e, boo
     const qsizetype stride = image.bytesPerLine();
     uchar *origin = image.bits() + y0 * stride + 3 * static_cast<qsizetype>(x0);
     const int n = vertical ? h : w;
-    const auto &table = webSafeTable;
-    auto colourAt = [&](ChannelRamp *ramps, std::uint8_t out[3]) {
-        for (int c = 0; c < 3; ++c) {
-            const std::uint8_t v = ramps[c].next();
-            out[c] = webSafe ? table[v] : v;
-        }
-    };
 
     // An extent of 1 has no divisor: its single line shows the start colour.
     const auto ramp = [n](int from, int to) {
         return n == 1 ? ChannelRamp(from, from, 2) : ChannelRamp(from, to, n);
     };
-    std::array<ChannelRamp, 3> ramps = {ramp(s.red, e.red), ramp(s.green, e.green),
-                                        ramp(s.blue, e.blue)};
-    std::uint8_t rgb[3];
+    // Three locals rather than an array, so that the compiler keeps the ramps in registers.
+    ChannelRamp red = ramp(s.red, e.red);
+    ChannelRamp green = ramp(s.green, e.green);
+    ChannelRamp blue = ramp(s.blue, e.blue);
+    const auto &table = webSafeTable;
+    const auto round = [webSafe, &table](std::uint8_t v) { return webSafe ? table[v] : v; };
+
     if (!vertical) {
-        for (int x = 0; x < w; ++x) {
-            colourAt(ramps.data(), rgb);
-            putPixel(origin + 3 * x, rgb[0], rgb[1], rgb[2]);
-        }
+        for (int x = 0; x < w; ++x)
+            putPixel(origin + 3 * x, round(red.next()), round(green.next()), round(blue.next()));
         for (int y = 1; y < h; ++y)
             std::memcpy(origin + y * stride, origin, 3 * static_cast<std::size_t>(w));
     } else {
-        for (int y = 0; y < h; ++y) {
-            uchar *row = origin + y * stride;
-            colourAt(ramps.data(), rgb);
-            putPixel(row, rgb[0], rgb[1], rgb[2]);
-            repeatFirstPixel(row, w);
-        }
+        for (int y = 0; y < h; ++y)
+            fillPixels(origin + y * stride, w, round(red.next()), round(green.next()),
+                       round(blue.next()));
     }
 }
 
