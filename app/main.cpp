@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QImage>
+#include <QImageReader>
 #include <QPixmap>
 #include <QSaveFile>
 #include <QStringList>
@@ -128,9 +129,16 @@ void screenshotMessageFilter(QtMsgType type, const QMessageLogContext &context,
 
 QIcon applicationIcon()
 {
+    // Read as PNG outright: left to guess, the reader would first load every image format
+    // plugin to ask each of them, which costs start-up time.
     QIcon icon;
-    for (const int size : {16, 32, 48})
-        icon.addFile(QStringLiteral(":/icons/tintwell-%1.png").arg(size), QSize(size, size));
+    for (const int size : {16, 32, 48}) {
+        QImageReader reader(QStringLiteral(":/icons/tintwell-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
+    }
     return icon;
 }
 
