@@ -1,0 +1,185 @@
+// The application shell: an exception escaping an event handler is reported in a message box
+// and the event loop goes on; the information box behind the about command.
+#include "Application.h"
+#include "ApplicationTitle.h"
+#include "ExceptionReport.h"
+#include "MessageBox.h"
+#include "MessageBoxService.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace {
+
+// Throws from its event handler: a std::exception for one event type, anything else for another.
+class Thrower : public QObject
+{
+public:
+    static constexpr QEvent::Type ThrowStd = QEvent::Type(QEvent::User + 1);
+    static constexpr QEvent::Type ThrowOther = QEvent::Type(QEvent::User + 2);
+    static constexpr QEvent::Type Count = QEvent::Type(QEvent::User + 3);
+
+    int counted = 0;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == ThrowStd)
+            throw std::runtime_error("channel out of range");
+        if (e->type() == ThrowOther)
+            throw 42;
+        if (e->type() == Count) {
+            ++counted;
+            return true;
+        }
+        return QObject::event(e);
+    }
+};
+
+// What a message box showed, seen while it was open.
+struct SeenBox
+{
+    int count = 0;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    Qt::TextFormat format = Qt::AutoText;
+    Qt::WindowModality modality = Qt::NonModal;
+    QPointer<QWidget> parent;
+};
+
+// Watches for modal message boxes, notes what they show and presses OK.
+class BoxCloser : public QObject
+{
+public:
+    SeenBox seen;
+
+    BoxCloser()
+    {
+        connect(&timer, &QTimer::timeout, this, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            ++seen.count;
+            seen.title = box->windowTitle();
+            seen.text = box->text();
+            seen.icon = box->icon();
+            seen.buttons = box->standardButtons();
+            seen.format = box->textFormat();
+            seen.modality = box->windowModality();
+            seen.parent = box->parentWidget();
+            if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+                ok->click();
+            else
+                box->reject();
+        });
+        timer.start(10);
+    }
+
+private:
+    QTimer timer;
+};
+
+} // namespace
+
+class tst_Application : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void escapedExceptionIsReportedAndTheLoopGoesOn_data();
+    void escapedExceptionIsReportedAndTheLoopGoesOn();
+    void informationBox_data();
+    void informationBox();
+};
+
+void tst_Application::initTestCase()
+{
+    QVERIFY(qobject_cast<Application *>(QCoreApplication::instance()));
+    platform::setApplicationTitle(QStringLiteral("Tintwell 1.20"));
+}
+
+void tst_Application::escapedExceptionIsReportedAndTheLoopGoesOn_data()
+{
+    QTest::addColumn<int>("eventType");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("standard exception: its message")
+        << int(Thrower::ThrowStd) << QStringLiteral("channel out of range");
+    QTest::newRow("anything else: a message of its own")
+        << int(Thrower::ThrowOther) << QStringLiteral("An unexpected error occurred.");
+}
+
+void tst_Application::escapedExceptionIsReportedAndTheLoopGoesOn()
+{
+    QFETCH(int, eventType);
+    QFETCH(QString, message);
+    BoxCloser closer;
+    Thrower thrower;
+    QCoreApplication::postEvent(&thrower, new QEvent(QEvent::Type(eventType)));
+    QCoreApplication::postEvent(&thrower, new QEvent(Thrower::Count));
+    QTRY_COMPARE(thrower.counted, 1);
+    QCOMPARE(closer.seen.count, 1);
+    QCOMPARE(closer.seen.text, message);
+    QCOMPARE(closer.seen.title, QStringLiteral("Tintwell 1.20"));
+    QCOMPARE(closer.seen.icon, QMessageBox::Critical);
+    QCOMPARE(closer.seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+
+    // Still dispatching, also through a nested loop of the kind modal windows run.
+    QCoreApplication::postEvent(&thrower, new QEvent(Thrower::Count));
+    QTRY_COMPARE(thrower.counted, 2);
+}
+
+void tst_Application::informationBox_data()
+{
+    QTest::addColumn<bool>("withOwner");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("over its owner's window")
+        << true << QStringLiteral("Skapat av A. Person. (https://example.org)")
+        << QStringLiteral("Om Tintwell 1.20");
+    QTest::newRow("markup shown as it stands")
+        << true << QStringLiteral("<b>not bold</b>") << QStringLiteral("<i>About</i>");
+    QTest::newRow("without an owner") << false << QStringLiteral("Body") << QStringLiteral(" ");
+}
+
+void tst_Application::informationBox()
+{
+    QFETCH(bool, withOwner);
+    QFETCH(QString, text);
+    QFETCH(QString, caption);
+    installMessageBoxService();
+
+    QWidget window;
+    auto *child = new QWidget(&window);
+    window.resize(377, 449);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    BoxCloser closer;
+    platform::MessageBoxW(withOwner ? child : nullptr, text, caption);
+
+    QCOMPARE(closer.seen.count, 1);
+    QCOMPARE(closer.seen.text, text);
+    QCOMPARE(closer.seen.title, caption);
+    QCOMPARE(closer.seen.icon, QMessageBox::Information);
+    QCOMPARE(closer.seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(closer.seen.format, Qt::PlainText);
+    QCOMPARE(closer.seen.parent.data(), withOwner ? &window : nullptr);
+    QCOMPARE(closer.seen.modality, withOwner ? Qt::WindowModal : Qt::ApplicationModal);
+}
+
+int main(int argc, char *argv[])
+{
+    Application app(argc, argv);
+    tst_Application test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_application.moc"
