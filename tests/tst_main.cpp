@@ -477,7 +477,16 @@ void tst_Main::swatchDoubleClickCopies()
 {
     auto w = showWindow();
     QVERIFY(w);
-    w->txtHexValue->setText(u"#12"_qs);
+    w->txtHexValue->setFocus();
+    QTest::keyClick(w->txtHexValue, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w->txtHexValue, u"#12"_qs);
+    // Text typed but not applied survives the repaints of the box and of a hovered button.
+    QTest::qWait(50);
+    QTest::mouseMove(w->btnDarker);
+    w->btnDarker->repaint();
+    w->txtHexValue->repaint();
+    QTest::qWait(50);
+    QCOMPARE(w->txtHexValue->text(), u"#12"_qs);
     QTest::mouseDClick(w->pbColor, Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(QGuiApplication::clipboard()->text(), u"#12"_qs);
     QCOMPARE(QApplication::focusWidget(), w->txtHexValue);

@@ -1,6 +1,7 @@
 #pragma once
 // The main window's client area: the surface the controls lie on and the decoration is drawn
-// on. It paints its background and then hands a painter to the window's paint handler.
+// on. It paints its background and then hands a painter to the window's paint handler, for
+// every repaint that reaches the client's own surface between the controls.
 #include <QWidget>
 
 #include <functional>
