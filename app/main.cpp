@@ -116,13 +116,16 @@ private:
 };
 
 // The offscreen platform of a screenshot run says of every window feature it lacks (size hints,
-// raising, grabs) that it does not support it; none of that matters for a picture.
+// raising, grabs) that it does not support it, and a session without a runtime directory is
+// reported too; none of that matters for a picture, which is often made without a session.
 QtMessageHandler screenshotPreviousHandler = nullptr;
 
 void screenshotMessageFilter(QtMsgType type, const QMessageLogContext &context,
                              const QString &text)
 {
-    if (type != QtFatalMsg && text.startsWith(u"This plugin does not support"))
+    if (type != QtFatalMsg
+        && (text.startsWith(u"This plugin does not support")
+            || text.startsWith(u"QStandardPaths: XDG_RUNTIME_DIR not set")))
         return;
     screenshotPreviousHandler(type, context, text);
 }
