@@ -39,5 +39,14 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    // At a fractional display scale the image is laid out on the device pixels so that each
+    // device pixel shows the image pixel that a pointer on it picks (the floor of its logical
+    // position); plain nearest-pixel scaling is off by one at some pixels.
+    [[nodiscard]] const QImage &deviceImage(qreal ratio, QPoint origin);
+
     QImage image_;
+    QImage deviceImage_;
+    qint64 deviceImageKey_ = 0;
+    qreal deviceImageRatio_ = 0;
+    QPoint deviceImageOrigin_;
 };
