@@ -1,0 +1,706 @@
+// The main window's commands: the four buttons, Enter in the hex box, Esc, F8 and F12, the
+// swatch double-click, Quit and About. Each is checked for the colour it leaves, the text of the
+// hex box, the change events of the three scroll bars and the number of refreshes that drew.
+#include "FormToolz.h"
+#include "ImageControl.h"
+#include "Main.h"
+#include "PaintBox.h"
+#include "Test.h"
+#include "Texts.h"
+
+#include "ApplicationTitle.h"
+#include "CommandLine.h"
+#include "MessageBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QStringList Swedish{QStringLiteral("/SWEDISH")};
+const QStringList English{QStringLiteral("/ENGLISH")};
+
+std::unique_ptr<TfrmMain> makeWindow(const QStringList &arguments = Swedish)
+{
+    platform::setCommandLineArguments(arguments);
+    platform::setApplicationTitle(Texts::text(Texts::ApplicationTitle, true));
+    return std::make_unique<TfrmMain>();
+}
+
+std::unique_ptr<TfrmMain> showWindow(const QStringList &arguments = Swedish)
+{
+    auto window = makeWindow(arguments);
+    window->show();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window.get()))
+        return nullptr;
+    return window;
+}
+
+void setColour(TfrmMain &w, const QColor &colour)
+{
+    w.sbR->setValue(colour.red());
+    w.sbG->setValue(colour.green());
+    w.sbB->setValue(colour.blue());
+}
+
+QColor colourOf(const TfrmMain &w) { return QColor(w.sbR->value(), w.sbG->value(), w.sbB->value()); }
+
+QString codeOf(const QColor &colour) { return colour.name(QColor::HexRgb).toUpper(); }
+
+// Change events of the three channel scroll bars, counted together.
+class ChangeCounter
+{
+public:
+    explicit ChangeCounter(const TfrmMain &w)
+        : r_(w.sbR, &QScrollBar::valueChanged), g_(w.sbG, &QScrollBar::valueChanged),
+          b_(w.sbB, &QScrollBar::valueChanged)
+    {
+    }
+    [[nodiscard]] int count() const { return int(r_.count() + g_.count() + b_.count()); }
+
+private:
+    QSignalSpy r_;
+    QSignalSpy g_;
+    QSignalSpy b_;
+};
+
+// Records every key press that reaches one control, together with what the window looked like
+// at that moment, so a test can tell whether the window's key handler ran first.
+class KeyRecorder : public QObject
+{
+public:
+    struct Seen
+    {
+        int key;
+        QColor colour;
+        bool webSafeView;
+    };
+
+    KeyRecorder(QWidget *control, const TfrmMain &w) : w_(w) { control->installEventFilter(this); }
+    QList<Seen> seen;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            seen.append({static_cast<QKeyEvent *>(event)->key(), colourOf(w_), WebSafeView});
+        return false;
+    }
+
+private:
+    const TfrmMain &w_;
+};
+
+// Runs `whileShown` as soon as `dialog` is on screen, so a modal command can be driven and ended.
+void whenShown(QDialog *dialog, std::function<void()> whileShown)
+{
+    auto *timer = new QTimer(dialog);
+    QObject::connect(timer, &QTimer::timeout, dialog, [dialog, timer, whileShown] {
+        if (dialog->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            whileShown();
+        }
+    });
+    timer->start(5);
+}
+
+bool isWebSafe(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qRed(p) % 51 || qGreen(p) % 51 || qBlue(p) % 51)
+                return false;
+        }
+    }
+    return true;
+}
+
+QWidget *controlNamed(const TfrmMain &w, const QString &name)
+{
+    if (name == u"txtHexValue")
+        return w.txtHexValue;
+    if (name == u"sbG")
+        return w.sbG;
+    if (name == u"btnLighter")
+        return w.btnLighter;
+    return w.sbR;
+}
+
+} // namespace
+
+class tst_Commands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void buttons_data();
+    void buttons();
+    void hexEnter_data();
+    void hexEnter();
+    void hexBoxTakesSevenCharacters();
+    void escape_data();
+    void escape();
+    void keysGoOnToTheControl_data();
+    void keysGoOnToTheControl();
+    void webSafeViewTwice_data();
+    void webSafeViewTwice();
+    void preview_data();
+    void preview();
+    void colourDialog_data();
+    void colourDialog();
+    void swatchDoubleClick_data();
+    void swatchDoubleClick();
+    void about_data();
+    void about();
+    void quit_data();
+    void quit();
+};
+
+void tst_Commands::initTestCase()
+{
+    // Quit closes the window; the test program itself must go on.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void tst_Commands::cleanup()
+{
+    delete frmTest;
+    frmTest = nullptr;
+    platform::resetCommandLineArguments();
+    platform::setMessageBoxService({});
+    RefreshBlocked = false;
+    WebSafeView = false;
+}
+
+void tst_Commands::buttons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QColor>("start");
+    QTest::addColumn<QColor>("webSafe");
+    QTest::addColumn<QColor>("expected");
+    QTest::addColumn<int>("changes");
+    QTest::addColumn<int>("refreshes");
+
+    QTest::newRow("web-safe") << "btnWebSafe" << QColor(24, 25, 229) << QColor(0, 51, 255)
+                              << QColor(0, 51, 255) << 3 << 1;
+    QTest::newRow("web-safe, already web-safe")
+        << "btnWebSafe" << QColor(51, 102, 153) << QColor(51, 102, 153) << QColor(51, 102, 153)
+        << 0 << 1;
+    QTest::newRow("darker") << "btnDarker" << QColor(100, 130, 20) << QColor(102, 153, 0)
+                            << QColor(51, 102, 0) << 5 << 2;
+    QTest::newRow("lighter") << "btnLighter" << QColor(100, 130, 20) << QColor(102, 153, 0)
+                             << QColor(153, 204, 51) << 6 << 2;
+    QTest::newRow("lighter stops at 255") << "btnLighter" << QColor(230, 230, 230)
+                                          << QColor(255, 255, 255) << QColor(255, 255, 255)
+                                          << 3 << 2;
+    QTest::newRow("darker at black") << "btnDarker" << QColor(0, 0, 0) << QColor(0, 0, 0)
+                                     << QColor(0, 0, 0) << 0 << 2;
+    QTest::newRow("lighter at white") << "btnLighter" << QColor(255, 255, 255)
+                                      << QColor(255, 255, 255) << QColor(255, 255, 255) << 0
+                                      << 2;
+    QTest::newRow("darker stops at 0") << "btnDarker" << QColor(30, 60, 255) << QColor(51, 51, 255)
+                                       << QColor(0, 0, 204) << 5 << 2;
+}
+
+void tst_Commands::buttons()
+{
+    QFETCH(QString, button);
+    QFETCH(QColor, start);
+    QFETCH(QColor, webSafe);
+    QFETCH(QColor, expected);
+    QFETCH(int, changes);
+    QFETCH(int, refreshes);
+
+    auto w = makeWindow();
+    setColour(*w, start);
+    QPushButton *pressed = button == u"btnWebSafe" ? w->btnWebSafe
+                           : button == u"btnDarker" ? w->btnDarker
+                                                    : w->btnLighter;
+    // The colour after the web-safe step, seen right after its own refresh.
+    QColor afterWebSafe;
+    QString hexAfterWebSafe;
+    connect(w->btnWebSafe, &QPushButton::clicked, w.get(), [&] {
+        afterWebSafe = colourOf(*w);
+        hexAfterWebSafe = w->txtHexValue->text();
+    });
+    const ChangeCounter changeEvents(*w);
+    const int before = w->refreshCount();
+
+    pressed->click();
+
+    QCOMPARE(afterWebSafe, webSafe);
+    QCOMPARE(hexAfterWebSafe, codeOf(webSafe));
+    QCOMPARE(colourOf(*w), expected);
+    QCOMPARE(w->txtHexValue->text(), codeOf(expected));
+    QCOMPARE(changeEvents.count(), changes);
+    QCOMPARE(w->refreshCount() - before, refreshes);
+    QVERIFY(!RefreshBlocked);
+    // The bars are redrawn for the new colour: green and blue of the red bar are the new ones.
+    QCOMPARE(QColor(w->pbR->image().pixel(0, 0)), QColor(0, expected.green(), expected.blue()));
+}
+
+void tst_Commands::hexEnter_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("enterKey");
+    QTest::addColumn<QColor>("start");
+    QTest::addColumn<QColor>("expected");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("changes");
+    QTest::addColumn<int>("refreshes");
+    QTest::addColumn<bool>("wholeSelected");
+
+    const QColor shown(10, 20, 30);
+    const QColor grey(9, 9, 9);
+    QTest::newRow("lower case") << "#ff8000" << int(Qt::Key_Return) << QColor(0, 0, 0)
+                                << QColor(255, 128, 0) << "#FF8000" << 2 << 1 << false;
+    QTest::newRow("unreadable pair") << "#GG0010" << int(Qt::Key_Return) << grey
+                                     << QColor(0, 0, 16) << "#000010" << 3 << 1 << false;
+    QTest::newRow("every pair unreadable") << "#x!z?-+" << int(Qt::Key_Return) << grey
+                                           << QColor(0, 0, 0) << "#000000" << 3 << 1 << false;
+    QTest::newRow("code already shown") << "#0A141E" << int(Qt::Key_Return) << shown << shown
+                                        << "#0A141E" << 0 << 1 << true;
+    QTest::newRow("code already shown, keypad Enter")
+        << "#0A141E" << int(Qt::Key_Enter) << shown << shown << "#0A141E" << 0 << 1 << true;
+    QTest::newRow("colour already shown, lower case")
+        << "#0a141e" << int(Qt::Key_Return) << shown << shown << "#0A141E" << 0 << 1 << false;
+    QTest::newRow("six characters") << "#12345" << int(Qt::Key_Return) << grey << grey
+                                    << "#12345" << 0 << 0 << false;
+    QTest::newRow("seven characters without #") << "FF80001" << int(Qt::Key_Return) << grey
+                                                << grey << "FF80001" << 0 << 0 << false;
+    QTest::newRow("# not first") << "F#F8000" << int(Qt::Key_Enter) << grey << grey << "F#F8000"
+                                 << 0 << 0 << false;
+    QTest::newRow("empty") << "" << int(Qt::Key_Return) << grey << grey << "" << 0 << 0 << false;
+}
+
+void tst_Commands::hexEnter()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, enterKey);
+    QFETCH(QColor, start);
+    QFETCH(QColor, expected);
+    QFETCH(QString, text);
+    QFETCH(int, changes);
+    QFETCH(int, refreshes);
+    QFETCH(bool, wholeSelected);
+
+    auto w = showWindow();
+    QVERIFY(w);
+    setColour(*w, start);
+    w->txtHexValue->setFocus();
+    w->txtHexValue->selectAll();
+    QTest::keyClick(w->txtHexValue, Qt::Key_Delete);
+    QTest::keyClicks(w->txtHexValue, typed);
+    QCOMPARE(w->txtHexValue->text(), typed);
+    // Typing alone changes nothing.
+    QCOMPARE(colourOf(*w), start);
+
+    const ChangeCounter changeEvents(*w);
+    const KeyRecorder box(w->txtHexValue, *w);
+    QSignalSpy returnPressed(w->txtHexValue, &QLineEdit::returnPressed);
+    QSignalSpy editingFinished(w->txtHexValue, &QLineEdit::editingFinished);
+    const int before = w->refreshCount();
+    const Qt::KeyboardModifiers keypad =
+        enterKey == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+
+    QTest::keyClick(w->txtHexValue, Qt::Key(enterKey), keypad);
+
+    QCOMPARE(colourOf(*w), expected);
+    QCOMPARE(w->txtHexValue->text(), text);
+    QCOMPARE(changeEvents.count(), changes);
+    QCOMPARE(w->refreshCount() - before, refreshes);
+    QVERIFY(!RefreshBlocked);
+    // The Enter is consumed whatever the text: the box never sees it.
+    QVERIFY(box.seen.isEmpty());
+    QCOMPARE(returnPressed.count(), 0);
+    QCOMPARE(editingFinished.count(), 0);
+    QCOMPARE(QApplication::focusWidget(), w->txtHexValue);
+    if (wholeSelected)
+        QCOMPARE(w->txtHexValue->selectedText(), text);
+}
+
+void tst_Commands::hexBoxTakesSevenCharacters()
+{
+    auto w = showWindow();
+    QVERIFY(w);
+    w->txtHexValue->setFocus();
+    w->txtHexValue->selectAll();
+    QTest::keyClicks(w->txtHexValue, u"#ABCDEF0"_qs);
+    QCOMPARE(w->txtHexValue->text(), u"#ABCDEF"_qs);
+    QTest::keyClick(w->txtHexValue, Qt::Key_9);
+    QCOMPARE(w->txtHexValue->text(), u"#ABCDEF"_qs);
+    QTest::keyClick(w->txtHexValue, Qt::Key_Return);
+    QCOMPARE(colourOf(*w), QColor(0xAB, 0xCD, 0xEF));
+}
+
+void tst_Commands::escape_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QColor>("start");
+    QTest::addColumn<int>("changes");
+
+    QTest::newRow("from the hex box") << "txtHexValue" << int(Qt::NoModifier)
+                                      << QColor(1, 2, 3) << 3;
+    QTest::newRow("from the hex box at black") << "txtHexValue" << int(Qt::NoModifier)
+                                               << QColor(0, 0, 0) << 0;
+    QTest::newRow("shift, from a scroll bar") << "sbG" << int(Qt::ShiftModifier)
+                                              << QColor(0, 200, 0) << 1;
+    QTest::newRow("ctrl, from a button") << "btnLighter" << int(Qt::ControlModifier)
+                                         << QColor(255, 255, 255) << 3;
+    QTest::newRow("at black, from a button") << "btnLighter" << int(Qt::NoModifier)
+                                             << QColor(0, 0, 0) << 0;
+}
+
+void tst_Commands::escape()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, modifiers);
+    QFETCH(QColor, start);
+    QFETCH(int, changes);
+
+    auto w = showWindow();
+    QVERIFY(w);
+    setColour(*w, start);
+    QWidget *focused = controlNamed(*w, focus);
+    focused->setFocus();
+    QCOMPARE(QApplication::focusWidget(), focused);
+    const ChangeCounter changeEvents(*w);
+    const int before = w->refreshCount();
+
+    QTest::keyClick(focused, Qt::Key_Escape, Qt::KeyboardModifiers(modifiers));
+
+    QCOMPARE(colourOf(*w), QColor(0, 0, 0));
+    QCOMPARE(w->txtHexValue->text(), u"#000000"_qs);
+    QCOMPARE(changeEvents.count(), changes);
+    QCOMPARE(w->refreshCount() - before, 1);
+    QCOMPARE(QApplication::focusWidget(), w->sbR);
+    QVERIFY(!RefreshBlocked);
+}
+
+void tst_Commands::keysGoOnToTheControl_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+
+    for (const char *focus : {"txtHexValue", "sbG", "btnLighter"}) {
+        QTest::addRow("Esc to %s", focus) << QString::fromLatin1(focus) << int(Qt::Key_Escape);
+        QTest::addRow("F8 to %s", focus) << QString::fromLatin1(focus) << int(Qt::Key_F8);
+        QTest::addRow("A to %s", focus) << QString::fromLatin1(focus) << int(Qt::Key_A);
+    }
+}
+
+// The window's key handler sees every key first, whichever control has the focus, and the key
+// then reaches that control, once.
+void tst_Commands::keysGoOnToTheControl()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+
+    auto w = showWindow();
+    QVERIFY(w);
+    setColour(*w, QColor(1, 2, 3));
+    QWidget *focused = controlNamed(*w, focus);
+    focused->setFocus();
+    const KeyRecorder control(focused, *w);
+
+    QTest::keyClick(focused, Qt::Key(key));
+
+    QCOMPARE(control.seen.size(), 1);
+    QCOMPARE(control.seen.front().key, key);
+    // What the window's handler does is done before the control sees the key.
+    const QColor expected = key == Qt::Key_Escape ? QColor(0, 0, 0) : QColor(1, 2, 3);
+    QCOMPARE(control.seen.front().colour, expected);
+    QCOMPARE(control.seen.front().webSafeView, key == Qt::Key_F8);
+    QCOMPARE(WebSafeView, key == Qt::Key_F8);
+}
+
+void tst_Commands::webSafeViewTwice_data()
+{
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("F8") << int(Qt::NoModifier);
+    QTest::newRow("Ctrl+F8") << int(Qt::ControlModifier);
+    QTest::newRow("Shift+F8") << int(Qt::ShiftModifier);
+}
+
+void tst_Commands::webSafeViewTwice()
+{
+    QFETCH(int, modifiers);
+
+    auto w = showWindow();
+    QVERIFY(w);
+    const QColor start(10, 100, 200);
+    setColour(*w, start);
+    const QList<const ImageView *> pictured{w->pbR, w->pbG, w->pbB, w->ImageSpectrum1,
+                                            w->ImageSpectrum2};
+    const auto pictures = [&] {
+        return QList<QImage>{w->pbR->image(), w->pbG->image(), w->pbB->image(),
+                             w->ImageSpectrum1->picture(), w->ImageSpectrum2->picture()};
+    };
+    const QList<QImage> exact = pictures();
+    const QImage swatch = w->pbColor->image();
+    const ChangeCounter changeEvents(*w);
+
+    int before = w->refreshCount();
+    QTest::keyClick(w->sbG, Qt::Key_F8, Qt::KeyboardModifiers(modifiers));
+    QVERIFY(WebSafeView);
+    QCOMPARE(w->refreshCount() - before, 1);
+    const QList<QImage> webSafe = pictures();
+    for (qsizetype i = 0; i < webSafe.size(); ++i) {
+        QVERIFY2(webSafe[i] != exact[i], qPrintable(pictured[i]->accessibleName()));
+        QVERIFY2(isWebSafe(webSafe[i]), qPrintable(pictured[i]->accessibleName()));
+    }
+    // The exact colour stays in the swatch and the hex box.
+    QCOMPARE(w->pbColor->image(), swatch);
+    QCOMPARE(w->txtHexValue->text(), codeOf(start));
+
+    before = w->refreshCount();
+    QTest::keyClick(w->sbG, Qt::Key_F8, Qt::KeyboardModifiers(modifiers));
+    QVERIFY(!WebSafeView);
+    QCOMPARE(w->refreshCount() - before, 1);
+    const QList<QImage> back = pictures();
+    for (qsizetype i = 0; i < back.size(); ++i)
+        QVERIFY2(back[i] == exact[i], qPrintable(pictured[i]->accessibleName()));
+
+    QCOMPARE(colourOf(*w), start);
+    QCOMPARE(changeEvents.count(), 0);
+}
+
+void tst_Commands::preview_data()
+{
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("withPreview");
+    QTest::newRow("F12") << int(Qt::NoModifier) << true;
+    QTest::newRow("Ctrl+F12") << int(Qt::ControlModifier) << true;
+    QTest::newRow("Shift+F12") << int(Qt::ShiftModifier) << true;
+    QTest::newRow("no preview window") << int(Qt::NoModifier) << false;
+}
+
+void tst_Commands::preview()
+{
+    QFETCH(int, modifiers);
+    QFETCH(bool, withPreview);
+
+    auto w = showWindow();
+    QVERIFY(w);
+    const QColor colour(12, 34, 56);
+    setColour(*w, colour);
+    w->txtHexValue->setFocus();
+    const QImage bar = w->pbG->image();
+    const QImage spectrum = w->ImageSpectrum1->picture();
+    if (withPreview)
+        frmTest = new TfrmTest;
+
+    bool shown = false;
+    TColor previewColour = clBlack;
+    QRect previewGeometry;
+    if (frmTest) {
+        whenShown(frmTest, [&] {
+            shown = true;
+            previewColour = frmTest->Color();
+            previewGeometry = frmTest->geometry();
+            frmTest->FormKeyDown();
+        });
+        // A preview nothing ends must not hang the test.
+        QTimer::singleShot(10000, frmTest, [] { frmTest->done(-1); });
+    }
+
+    QTest::keyClick(w->txtHexValue, Qt::Key_F12, Qt::KeyboardModifiers(modifiers));
+
+    QCOMPARE(shown, withPreview);
+    if (withPreview) {
+        QCOMPARE(frmTest->result(), 1);
+        QCOMPARE(previewColour, RGBColor(12, 34, 56));
+        QCOMPARE(previewGeometry, w->screen()->geometry());
+    }
+    QCOMPARE(colourOf(*w), colour);
+    QCOMPARE(w->txtHexValue->text(), codeOf(colour));
+    QCOMPARE(w->pbG->image(), bar);
+    QCOMPARE(w->ImageSpectrum1->picture(), spectrum);
+    QVERIFY(!WebSafeView);
+    QVERIFY(!RefreshBlocked);
+}
+
+void tst_Commands::colourDialog_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<QColor>("chosen");
+    QTest::addColumn<QColor>("expected");
+    QTest::addColumn<int>("changes");
+
+    const QColor shown(10, 20, 30);
+    QTest::newRow("cancelled") << false << QColor(1, 2, 3) << shown << 0;
+    QTest::newRow("confirmed, colour already shown") << true << shown << shown << 0;
+    QTest::newRow("confirmed, new colour") << true << QColor(200, 100, 50) << QColor(200, 100, 50)
+                                           << 3;
+    QTest::newRow("confirmed, one channel differs") << true << QColor(10, 20, 31)
+                                                    << QColor(10, 20, 31) << 1;
+}
+
+void tst_Commands::colourDialog()
+{
+    QFETCH(bool, confirm);
+    QFETCH(QColor, chosen);
+    QFETCH(QColor, expected);
+    QFETCH(int, changes);
+
+    auto w = showWindow();
+    QVERIFY(w);
+    setColour(*w, QColor(10, 20, 30));
+    const ChangeCounter changeEvents(*w);
+    const int before = w->refreshCount();
+
+    bool opened = false;
+    bool blockedWhileOpen = false;
+    QColor offered;
+    int refreshesWhileOpen = -1;
+    whenShown(w->ColorDialog, [&] {
+        opened = true;
+        blockedWhileOpen = RefreshBlocked;
+        offered = w->ColorDialog->currentColor();
+        // A repaint of the main window while the dialog is open draws no refresh.
+        w->client()->repaint();
+        refreshesWhileOpen = w->refreshCount() - before;
+        w->ColorDialog->setCurrentColor(chosen);
+        if (confirm)
+            w->ColorDialog->accept();
+        else
+            w->ColorDialog->reject();
+    });
+    QTimer::singleShot(10000, w->ColorDialog, [&] { w->ColorDialog->reject(); });
+
+    w->btnColorPicker->click();
+
+    QVERIFY(opened);
+    QVERIFY(blockedWhileOpen);
+    QCOMPARE(offered, QColor(10, 20, 30));
+    QCOMPARE(refreshesWhileOpen, 0);
+    QVERIFY(!RefreshBlocked);
+    QCOMPARE(colourOf(*w), expected);
+    QCOMPARE(w->txtHexValue->text(), codeOf(expected));
+    QCOMPARE(changeEvents.count(), changes);
+    QCOMPARE(w->refreshCount() - before, 1);
+}
+
+void tst_Commands::swatchDoubleClick_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("copied");
+    QTest::newRow("code of the colour") << "" << "#0A141E";
+    QTest::newRow("unapplied #12") << "#12" << "#12";
+    QTest::newRow("unapplied lower case") << "#abcdef" << "#abcdef";
+}
+
+void tst_Commands::swatchDoubleClick()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, copied);
+
+    auto w = showWindow();
+    QVERIFY(w);
+    setColour(*w, QColor(10, 20, 30));
+    if (!typed.isEmpty()) {
+        w->txtHexValue->setFocus();
+        w->txtHexValue->selectAll();
+        QTest::keyClicks(w->txtHexValue, typed);
+    }
+    w->btnLighter->setFocus();
+    QGuiApplication::clipboard()->setText(u"before"_qs);
+    const int before = w->refreshCount();
+
+    QTest::mouseDClick(w->pbColor, Qt::LeftButton, {}, QPoint(12, 12));
+
+    QCOMPARE(QGuiApplication::clipboard()->text(), copied);
+    QCOMPARE(QApplication::focusWidget(), w->txtHexValue);
+    QCOMPARE(w->txtHexValue->text(), copied);
+    QCOMPARE(w->txtHexValue->selectedText(), copied);
+    QCOMPARE(colourOf(*w), QColor(10, 20, 30));
+    QCOMPARE(w->refreshCount(), before);
+}
+
+void tst_Commands::about_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("body");
+    QTest::newRow("swedish") << Swedish << u"Om Tintwell 1.20"_qs
+                             << Texts::aboutBody(Texts::text(Texts::AboutBodyWords, true));
+    QTest::newRow("english") << English << u"About Orvo-Tintwell 1.20"_qs
+                             << Texts::aboutBody(Texts::text(Texts::AboutBodyWords, false));
+}
+
+void tst_Commands::about()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, caption);
+    QFETCH(QString, body);
+
+    int shown = 0;
+    QObject *shownOwner = nullptr;
+    QString shownCaption;
+    QString shownBody;
+    platform::setMessageBoxService([&](QObject *owner, const QString &text, const QString &cap) {
+        ++shown;
+        shownOwner = owner;
+        shownBody = text;
+        shownCaption = cap;
+    });
+    auto w = showWindow(arguments);
+    QVERIFY(w);
+    setColour(*w, QColor(1, 2, 3));
+    w->txtHexValue->setFocus();
+    const int before = w->refreshCount();
+
+    // F1 from the hex box, through the menu's shortcut.
+    QTest::keyClick(w->txtHexValue, Qt::Key_F1);
+
+    QCOMPARE(shown, 1);
+    QCOMPARE(shownOwner, w.get());
+    QCOMPARE(shownCaption, caption);
+    QCOMPARE(shownBody, body);
+    QCOMPARE(colourOf(*w), QColor(1, 2, 3));
+    QCOMPARE(w->refreshCount(), before);
+}
+
+void tst_Commands::quit_data()
+{
+    QTest::addColumn<bool>("byShortcut");
+    QTest::newRow("menu item") << false;
+    QTest::newRow("Ctrl+Q from the hex box") << true;
+}
+
+void tst_Commands::quit()
+{
+    QFETCH(bool, byShortcut);
+
+    auto w = showWindow();
+    QVERIFY(w);
+    w->txtHexValue->setFocus();
+    if (byShortcut)
+        QTest::keyClick(w->txtHexValue, Qt::Key_Q, Qt::ControlModifier);
+    else
+        w->mnuMainFileQuit->trigger();
+    QVERIFY(!w->isVisible());
+}
+
+QTEST_MAIN(tst_Commands)
+#include "tst_commands.moc"

@@ -1,0 +1,579 @@
+// Picking a colour with the pointer on the three channel bars and the two spectra: which
+// press, move and release sequences pick, what they pick, when a drag ends, and that a pick
+// reads the colour shown under the pointer at any display scale.
+//
+// Mouse events go through the window as a real pointer's do (QTEST_QPA_MOUSE_HANDLING), so a
+// move outside a control during a drag reaches that control through Qt's implicit grab.
+#define QTEST_QPA_MOUSE_HANDLING
+
+#include "ClientArea.h"
+#include "FormToolz.h"
+#include "ImageControl.h"
+#include "Main.h"
+#include "PaintBox.h"
+#include "Test.h"
+#include "Texts.h"
+
+#include "ApplicationTitle.h"
+#include "CommandLine.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TfrmMain> showWindow()
+{
+    platform::setCommandLineArguments({QStringLiteral("/ENGLISH")});
+    platform::setApplicationTitle(Texts::text(Texts::ApplicationTitle, true));
+    auto window = std::make_unique<TfrmMain>();
+    window->show();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window.get()))
+        return nullptr;
+    return window;
+}
+
+const QStringList ControlNames{QStringLiteral("pbR"), QStringLiteral("pbG"), QStringLiteral("pbB"),
+                               QStringLiteral("ImageSpectrum1"), QStringLiteral("ImageSpectrum2")};
+
+// Control sizes from the window layout, for building rows before any window exists.
+QSize sizeOf(const QString &name)
+{
+    if (name == u"ImageSpectrum1")
+        return {276, 32};
+    if (name == u"ImageSpectrum2")
+        return {32, 383};
+    return {279, 24};
+}
+
+ImageView *controlNamed(const TfrmMain &w, const QString &name)
+{
+    if (name == u"pbR")
+        return w.pbR;
+    if (name == u"pbG")
+        return w.pbG;
+    if (name == u"pbB")
+        return w.pbB;
+    if (name == u"ImageSpectrum1")
+        return w.ImageSpectrum1;
+    return w.ImageSpectrum2;
+}
+
+QColor colourOf(const TfrmMain &w) { return QColor(w.sbR->value(), w.sbG->value(), w.sbB->value()); }
+
+QColor qcolor(TColor c)
+{
+    return QColor(FormToolz::RedOf(c), FormToolz::GreenOf(c), FormToolz::BlueOf(c));
+}
+
+QPoint clamped(const QWidget *control, QPoint p)
+{
+    return {std::clamp(p.x(), 0, control->width() - 1), std::clamp(p.y(), 0, control->height() - 1)};
+}
+
+Qt::MouseButton buttonNamed(QChar letter)
+{
+    return letter == u'R' ? Qt::RightButton : letter == u'M' ? Qt::MiddleButton : Qt::LeftButton;
+}
+
+// A step of a pointer sequence as text: "press L 10 5", "move 20 5", "release L 20 5", or
+// "hover 20 5", a move that arrives with no button held although one was pressed (a release
+// that went elsewhere), which QTest cannot send as it tracks the buttons itself.
+QString press(char button, QPoint p) { return QStringLiteral("press %1 %2 %3").arg(QLatin1Char(button)).arg(p.x()).arg(p.y()); }
+QString release(char button, QPoint p) { return QStringLiteral("release %1 %2 %3").arg(QLatin1Char(button)).arg(p.x()).arg(p.y()); }
+QString move(QPoint p) { return QStringLiteral("move %1 %2").arg(p.x()).arg(p.y()); }
+QString hover(QPoint p) { return QStringLiteral("hover %1 %2").arg(p.x()).arg(p.y()); }
+
+void sendMove(QWidget *control, QPointF at, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(QEvent::MouseMove, at, control->mapToGlobal(at), Qt::NoButton, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(control, &event);
+}
+
+void sendClick(QWidget *control, QPointF at)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, at, control->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(control, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, control->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(control, &release);
+}
+
+// Pointer events at a control's point, sent to its window as the platform sends them. (The widget
+// overloads of QTest would take the control's point 0,0 for "no point" and use its centre.)
+QPoint inWindow(const QWidget *control, QPoint p) { return control->mapTo(control->window(), p); }
+
+void pressOn(QWidget *control, Qt::MouseButton button, QPoint p)
+{
+    QTest::mousePress(control->window()->windowHandle(), button, {}, inWindow(control, p));
+}
+
+void releaseOn(QWidget *control, Qt::MouseButton button, QPoint p)
+{
+    QTest::mouseRelease(control->window()->windowHandle(), button, {}, inWindow(control, p));
+}
+
+void moveOver(QWidget *control, QPoint p)
+{
+    QTest::mouseMove(control->window()->windowHandle(), inWindow(control, p));
+}
+
+void clickOn(QWidget *control, QPoint p)
+{
+    pressOn(control, Qt::LeftButton, p);
+    releaseOn(control, Qt::LeftButton, p);
+}
+
+// Performs one step; returns the point it names, in the control's coordinates.
+QPoint perform(QWidget *control, const QString &step)
+{
+    const QStringList parts = step.split(u' ', Qt::SkipEmptyParts);
+    const bool withButton = parts[0] == u"press" || parts[0] == u"release";
+    const QPoint at(parts[withButton ? 2 : 1].toInt(), parts[withButton ? 3 : 2].toInt());
+    if (parts[0] == u"press")
+        pressOn(control, buttonNamed(parts[1].at(0)), at);
+    else if (parts[0] == u"release")
+        releaseOn(control, buttonNamed(parts[1].at(0)), at);
+    else if (parts[0] == u"move")
+        moveOver(control, at);
+    else
+        sendMove(control, at, Qt::NoButton);
+    return at;
+}
+
+// Every repaint of the window's client area refreshes the display too (its paint handler ends
+// with RefreshDisplay), and the event processing that follows a pointer event may include one:
+// a label whose caption grew uncovers the client beneath it. Picks are the refreshes that did
+// not come from the paint handler.
+class PickCounter
+{
+public:
+    explicit PickCounter(TfrmMain &w)
+        : w_(w), start_(w.refreshCount()), paints_(std::make_shared<int>(0))
+    {
+        auto *client = qobject_cast<ClientArea *>(w.client());
+        Q_ASSERT(client);
+        client->setPaintHandler([&w, paints = paints_](QPainter &canvas) {
+            ++*paints;
+            w.FormPaint(canvas);
+        });
+    }
+    [[nodiscard]] int picks() const { return w_.refreshCount() - start_ - *paints_; }
+
+private:
+    const TfrmMain &w_;
+    int start_;
+    std::shared_ptr<int> paints_;
+};
+
+bool isWebSafe(const QColor &c)
+{
+    return c.red() % 51 == 0 && c.green() % 51 == 0 && c.blue() % 51 == 0;
+}
+
+} // namespace
+
+class tst_Picking : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void sequences_data();
+    void sequences();
+    void channelBarEnds_data();
+    void channelBarEnds();
+    void spectrumColours_data();
+    void spectrumColours();
+    void webSafeViewPicksWebSafe_data();
+    void webSafeViewPicksWebSafe();
+    void pickOfTheShownColourRefreshes_data();
+    void pickOfTheShownColourRefreshes();
+    void lostDragEnds_data();
+    void lostDragEnds();
+    void everyBarValueCanBePicked();
+    void pickShowsColourUnderPointer();
+};
+
+void tst_Picking::cleanup()
+{
+    delete frmTest;
+    frmTest = nullptr;
+    platform::resetCommandLineArguments();
+    RefreshBlocked = false;
+    WebSafeView = false;
+}
+
+void tst_Picking::sequences_data()
+{
+    QTest::addColumn<QString>("control");
+    // A press or release comes where the pointer already is, as a real pointer's does: Qt
+    // turns a button event at a new place into a move and the button event.
+    QTest::addColumn<QStringList>("steps");
+    // Per step: 1 when it picks (one refresh), 0 when it leaves everything as it was.
+    QTest::addColumn<QList<int>>("picks");
+    // Per step: whether the pointer is confined to the control afterwards.
+    QTest::addColumn<QList<int>>("confined");
+
+    for (const QString &name : ControlNames) {
+        const QSize s = sizeOf(name);
+        const QPoint a(s.width() / 4, s.height() / 2);
+        const QPoint b(3 * s.width() / 4, s.height() / 3);
+        const QPoint c(s.width() / 2, s.height() - 1);
+        const auto row = [&name](const char *what) {
+            return &QTest::addRow("%s: %s", qPrintable(name), what);
+        };
+        for (char button : {'L', 'R', 'M'}) {
+            *row(button == 'L' ? "left drag" : button == 'R' ? "right drag" : "middle drag")
+                << name << QStringList{press(button, a), move(b), move(c), release(button, c)}
+                << QList<int>{1, 1, 1, 1} << QList<int>{1, 1, 1, 0};
+        }
+        *row("click without movement") << name << QStringList{press('L', b), release('L', b)}
+                                       << QList<int>{1, 1} << QList<int>{1, 0};
+        *row("moves without a drag") << name << QStringList{move(a), move(b), move(c)}
+                                     << QList<int>{0, 0, 0} << QList<int>{0, 0, 0};
+        *row("second button during a drag")
+            << name << QStringList{press('L', a), move(b), press('R', b), release('R', b),
+                                   move(c), release('L', c)}
+            << QList<int>{1, 1, 1, 1, 0, 0} << QList<int>{1, 1, 1, 0, 0, 0};
+        *row("first release ends the drag")
+            << name << QStringList{press('M', a), press('L', a), move(b), release('L', b),
+                                   move(c), move(a), release('M', a)}
+            << QList<int>{1, 1, 1, 1, 0, 0, 0} << QList<int>{1, 1, 1, 0, 0, 0, 0};
+        *row("moves after the release pick nothing")
+            << name << QStringList{press('L', a), release('L', a), move(b), move(c)}
+            << QList<int>{1, 1, 0, 0} << QList<int>{1, 0, 0, 0};
+        // Outside, but still inside the window, so the move goes through the implicit grab.
+        const QPoint leftBelow(-20, s.height() + 10);
+        const QPoint rightAbove(s.width() + 15, -12);
+        *row("drag outside picks the clamped edge")
+            << name << QStringList{press('L', a), move(leftBelow), move(rightAbove),
+                                   release('L', rightAbove)}
+            << QList<int>{1, 1, 1, 1} << QList<int>{1, 1, 1, 0};
+        *row("move with no button held ends the drag")
+            << name << QStringList{press('L', a), hover(b), move(c), release('L', c)}
+            << QList<int>{1, 0, 0, 0} << QList<int>{1, 0, 0, 0};
+    }
+}
+
+void tst_Picking::sequences()
+{
+    QFETCH(QString, control);
+    QFETCH(QStringList, steps);
+    QFETCH(QList<int>, picks);
+    QFETCH(QList<int>, confined);
+    QCOMPARE(picks.size(), steps.size());
+
+    auto w = showWindow();
+    QVERIFY(w);
+    w->sbR->setValue(40);
+    w->sbG->setValue(120);
+    w->sbB->setValue(200);
+    ImageView *c = controlNamed(*w, control);
+    const PickCounter counter(*w);
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const QString &step = steps[i];
+        const QColor before = colourOf(*w);
+        const int picksBefore = counter.picks();
+        // What a pick at the step's point must give; the picture does not change under a pick
+        // from it (a bar keeps the two channels it does not show).
+        const QStringList parts = step.split(u' ');
+        const QPoint at = parts.size() == 4 ? QPoint(parts[2].toInt(), parts[3].toInt())
+                                            : QPoint(parts[1].toInt(), parts[2].toInt());
+        const QColor shown = qcolor(c->pixel(clamped(c, at).x(), clamped(c, at).y()));
+
+        perform(c, step);
+
+        QVERIFY2(counter.picks() - picksBefore == picks[i],
+                 qPrintable(QStringLiteral("step %1 (%2) picked %3 times")
+                                .arg(i)
+                                .arg(step)
+                                .arg(counter.picks() - picksBefore)));
+        QCOMPARE(colourOf(*w), picks[i] ? shown : before);
+        QVERIFY2((w->confinement().control() == c) == bool(confined[i]),
+                 qPrintable(QStringLiteral("step %1 (%2)").arg(i).arg(step)));
+        QVERIFY(!RefreshBlocked);
+    }
+    QCOMPARE(c->Tag, 0);
+    QVERIFY(!w->confinement().control());
+}
+
+void tst_Picking::channelBarEnds_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QColor>("expected");
+
+    // Start colour (37, 150, 220): a bar sets its own channel and keeps the other two.
+    QTest::newRow("pbR left edge") << "pbR" << QPoint(0, 12) << QColor(0, 150, 220);
+    QTest::newRow("pbR right edge") << "pbR" << QPoint(278, 12) << QColor(255, 150, 220);
+    QTest::newRow("pbR middle") << "pbR" << QPoint(139, 12) << QColor(128, 150, 220);
+    QTest::newRow("pbR top row") << "pbR" << QPoint(278, 0) << QColor(255, 150, 220);
+    QTest::newRow("pbR bottom row") << "pbR" << QPoint(0, 23) << QColor(0, 150, 220);
+    QTest::newRow("pbG left edge") << "pbG" << QPoint(0, 0) << QColor(37, 0, 220);
+    QTest::newRow("pbG right edge") << "pbG" << QPoint(278, 23) << QColor(37, 255, 220);
+    QTest::newRow("pbB left edge") << "pbB" << QPoint(0, 5) << QColor(37, 150, 0);
+    QTest::newRow("pbB right edge") << "pbB" << QPoint(278, 5) << QColor(37, 150, 255);
+}
+
+void tst_Picking::channelBarEnds()
+{
+    QFETCH(QString, control);
+    QFETCH(QPoint, at);
+    QFETCH(QColor, expected);
+
+    auto w = showWindow();
+    QVERIFY(w);
+    w->sbR->setValue(37);
+    w->sbG->setValue(150);
+    w->sbB->setValue(220);
+    clickOn(controlNamed(*w, control), at);
+    QCOMPARE(colourOf(*w), expected);
+    QCOMPARE(w->txtHexValue->text(), expected.name(QColor::HexRgb).toUpper());
+}
+
+void tst_Picking::spectrumColours_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QColor>("expected");
+
+    // Every row of the horizontal spectrum is alike, every column of the vertical one.
+    QTest::newRow("horizontal x=0") << "ImageSpectrum1" << QPoint(0, 0) << QColor(255, 0, 0);
+    QTest::newRow("horizontal x=23") << "ImageSpectrum1" << QPoint(23, 16) << QColor(255, 130, 0);
+    QTest::newRow("horizontal x=45") << "ImageSpectrum1" << QPoint(45, 31) << QColor(255, 255, 0);
+    QTest::newRow("horizontal x=47") << "ImageSpectrum1" << QPoint(47, 3) << QColor(249, 255, 0);
+    QTest::newRow("horizontal x=100") << "ImageSpectrum1" << QPoint(100, 9) << QColor(0, 255, 45);
+    QTest::newRow("horizontal x=160") << "ImageSpectrum1" << QPoint(160, 20) << QColor(0, 130, 255);
+    QTest::newRow("horizontal x=206") << "ImageSpectrum1" << QPoint(206, 1) << QColor(125, 0, 255);
+    QTest::newRow("horizontal x=252") << "ImageSpectrum1" << QPoint(252, 30) << QColor(255, 0, 130);
+    QTest::newRow("horizontal x=275") << "ImageSpectrum1" << QPoint(275, 31) << QColor(255, 0, 0);
+    QTest::newRow("vertical y=0") << "ImageSpectrum2" << QPoint(0, 0) << QColor(255, 0, 0);
+    QTest::newRow("vertical y=31") << "ImageSpectrum2" << QPoint(16, 31) << QColor(255, 128, 0);
+    QTest::newRow("vertical y=64") << "ImageSpectrum2" << QPoint(31, 64) << QColor(251, 255, 0);
+    QTest::newRow("vertical y=94") << "ImageSpectrum2" << QPoint(5, 94) << QColor(127, 255, 0);
+    QTest::newRow("vertical y=157") << "ImageSpectrum2" << QPoint(20, 157) << QColor(0, 255, 128);
+    QTest::newRow("vertical y=220") << "ImageSpectrum2" << QPoint(8, 220) << QColor(0, 127, 255);
+    QTest::newRow("vertical y=283") << "ImageSpectrum2" << QPoint(30, 283) << QColor(128, 0, 255);
+    QTest::newRow("vertical y=348") << "ImageSpectrum2" << QPoint(1, 348) << QColor(255, 0, 129);
+    QTest::newRow("vertical y=382") << "ImageSpectrum2" << QPoint(12, 382) << QColor(255, 0, 0);
+}
+
+void tst_Picking::spectrumColours()
+{
+    QFETCH(QString, control);
+    QFETCH(QPoint, at);
+    QFETCH(QColor, expected);
+
+    auto w = showWindow();
+    QVERIFY(w);
+    clickOn(controlNamed(*w, control), at);
+    QCOMPARE(colourOf(*w), expected);
+}
+
+void tst_Picking::webSafeViewPicksWebSafe_data()
+{
+    QTest::addColumn<QString>("control");
+    for (const QString &name : ControlNames)
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+void tst_Picking::webSafeViewPicksWebSafe()
+{
+    QFETCH(QString, control);
+
+    auto w = showWindow();
+    QVERIFY(w);
+    w->sbR->setValue(10);
+    w->sbG->setValue(100);
+    w->sbB->setValue(200);
+    QTest::keyClick(w.get(), Qt::Key_F8);
+    QVERIFY(WebSafeView);
+    ImageView *c = controlNamed(*w, control);
+    const bool across = c->width() > c->height();
+    const int extent = across ? c->width() : c->height();
+    for (int i = 0; i < extent; ++i) {
+        const QPoint at = across ? QPoint(i, c->height() / 2) : QPoint(c->width() / 2, i);
+        clickOn(c, at);
+        const QColor picked = colourOf(*w);
+        QVERIFY2(isWebSafe(picked), qPrintable(QStringLiteral("%1 at %2: %3")
+                                                   .arg(control)
+                                                   .arg(i)
+                                                   .arg(picked.name())));
+        // A bar keeps the web-safe steps of the two channels it does not show.
+        if (control == u"pbR") {
+            QCOMPARE(picked.green(), 102);
+            QCOMPARE(picked.blue(), 204);
+        }
+    }
+}
+
+void tst_Picking::pickOfTheShownColourRefreshes_data()
+{
+    webSafeViewPicksWebSafe_data();
+}
+
+void tst_Picking::pickOfTheShownColourRefreshes()
+{
+    QFETCH(QString, control);
+
+    auto w = showWindow();
+    QVERIFY(w);
+    ImageView *c = controlNamed(*w, control);
+    const QPoint at(c->width() / 3, c->height() / 3);
+    // Along a bar's height and across a spectrum the colour does not change.
+    const QPoint alike = control == u"ImageSpectrum2" ? QPoint(c->width() - 1, at.y())
+                                                       : QPoint(at.x(), c->height() - 1);
+    clickOn(c, at);
+    const QColor shown = colourOf(*w);
+    QSignalSpy r(w->sbR, &QScrollBar::valueChanged);
+    QSignalSpy g(w->sbG, &QScrollBar::valueChanged);
+    QSignalSpy b(w->sbB, &QScrollBar::valueChanged);
+    const PickCounter counter(*w);
+
+    pressOn(c, Qt::LeftButton, at);
+    QCOMPARE(counter.picks(), 1);
+    moveOver(c, alike);
+    QCOMPARE(counter.picks(), 2);
+    releaseOn(c, Qt::LeftButton, alike);
+    QCOMPARE(counter.picks(), 3);
+
+    QCOMPARE(r.count() + g.count() + b.count(), 0);
+    QCOMPARE(colourOf(*w), shown);
+}
+
+void tst_Picking::lostDragEnds_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("how");
+    for (const char *name : {"pbG", "ImageSpectrum2"}) {
+        QTest::addRow("%s, window deactivated", name) << QString::fromLatin1(name) << "deactivate";
+        QTest::addRow("%s, preview opened with F12", name)
+            << QString::fromLatin1(name) << "preview";
+    }
+}
+
+// A drag whose release never reaches its control ends all the same, and frees the pointer.
+void tst_Picking::lostDragEnds()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, how);
+
+    auto w = showWindow();
+    QVERIFY(w);
+    ImageView *c = controlNamed(*w, control);
+    const QPoint a(c->width() / 4, c->height() / 4);
+    const QPoint b(3 * c->width() / 4, 3 * c->height() / 4);
+    pressOn(c, Qt::LeftButton, a);
+    QCOMPARE(c->Tag, 1);
+    QCOMPARE(w->confinement().control(), c);
+
+    QWidget other;
+    if (how == u"deactivate") {
+        other.resize(100, 100);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QTRY_VERIFY(!w->isActiveWindow());
+    } else {
+        frmTest = new TfrmTest;
+        QTimer::singleShot(0, frmTest, [] { frmTest->FormKeyDown(); });
+        QTest::keyClick(w.get(), Qt::Key_F12);
+        QCOMPARE(frmTest->result(), 1);
+    }
+    QCOMPARE(c->Tag, 0);
+    QVERIFY(!w->confinement().control());
+
+    const QColor before = colourOf(*w);
+    const int refreshes = w->refreshCount();
+    moveOver(c, b);
+    releaseOn(c, Qt::LeftButton, b);
+    QCOMPARE(colourOf(*w), before);
+    QCOMPARE(w->refreshCount(), refreshes);
+}
+
+// Along a channel bar every value 0..255 is there to pick, whatever the display scale (this
+// program also runs with QT_SCALE_FACTOR 1.5 and 2).
+void tst_Picking::everyBarValueCanBePicked()
+{
+    auto w = showWindow();
+    QVERIFY(w);
+    w->sbG->setValue(60);
+    w->sbB->setValue(70);
+    QSet<int> reds;
+    for (int x = 0; x < w->pbR->width(); ++x) {
+        clickOn(w->pbR, QPoint(x, 11));
+        reds.insert(w->sbR->value());
+        QCOMPARE(w->sbG->value(), 60);
+        QCOMPARE(w->sbB->value(), 70);
+    }
+    QCOMPARE(reds.size(), 256);
+
+    // Also when the pointer lies on any device pixel, fractional logical positions included.
+    const qreal ratio = w->devicePixelRatioF();
+    reds.clear();
+    for (int dx = 0; dx < int(std::floor(w->pbR->width() * ratio)); ++dx) {
+        sendClick(w->pbR, QPointF(dx / ratio, 11.5));
+        reds.insert(w->sbR->value());
+    }
+    QCOMPARE(reds.size(), 256);
+}
+
+// The colour a pick gives is the one on screen under the pointer, device pixel by device pixel.
+void tst_Picking::pickShowsColourUnderPointer()
+{
+    auto w = showWindow();
+    QVERIFY(w);
+    w->sbR->setValue(90);
+    w->sbG->setValue(180);
+    w->sbB->setValue(30);
+    QTest::qWait(50);
+    for (const QString &name : ControlNames) {
+        ImageView *c = controlNamed(*w, name);
+        const QImage shot = w->grab().toImage();
+        const qreal ratio = shot.devicePixelRatio();
+        const QPointF origin = c->mapTo(w.get(), QPointF(0, 0));
+        const bool across = c->width() > c->height();
+        // A line of device pixels through the middle of the control, along its gradient.
+        const int first = int(std::ceil((across ? origin.x() : origin.y()) * ratio));
+        const int last =
+            int(std::floor(((across ? origin.x() + c->width() : origin.y() + c->height())) * ratio)) - 1;
+        const int cross = int(((across ? origin.y() + c->height() / 2.0 : origin.x() + c->width() / 2.0)) * ratio);
+        QVERIFY(last > first);
+        for (int d = first; d <= last; ++d) {
+            const int dx = across ? d : cross;
+            const int dy = across ? cross : d;
+            const QPointF local(dx / ratio - origin.x(), dy / ratio - origin.y());
+            const QColor underPointer = shot.pixelColor(dx, dy);
+            sendClick(c, local);
+            if (colourOf(*w) != underPointer) {
+                QFAIL(qPrintable(QStringLiteral("%1: device pixel %2,%3 shows %4, the pick gave %5")
+                                     .arg(name)
+                                     .arg(dx)
+                                     .arg(dy)
+                                     .arg(underPointer.name(), colourOf(*w).name())));
+            }
+        }
+        // Picks on a bar change the other bars; start each control from the same colour.
+        w->sbR->setValue(90);
+        w->sbG->setValue(180);
+        w->sbB->setValue(30);
+        QCoreApplication::processEvents();
+    }
+}
+
+QTEST_MAIN(tst_Picking)
+#include "tst_picking.moc"
