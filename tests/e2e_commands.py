@@ -1,0 +1,283 @@
+#!/usr/bin/env python3
+"""End-to-end checks of the main window's commands and pointer picking, on the real tintwell
+binary under its own Xvfb.
+
+Usage: e2e_commands.py TINTWELL [CASE...]
+
+Drives the program with xdotool, reads the clipboard with xclip and the screen with ImageMagick's
+import. Reuses the Xvfb and window helpers of e2e_x11.py beside this file. Without CASE arguments
+every case runs. Exit code 0 when every case passes.
+"""
+import os
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e_x11 as x11  # noqa: E402
+from e2e_x11 import Failure, check, tool  # noqa: E402
+
+CLIENT_HEIGHT = 449
+# Controls in client coordinates: left, top, width, height.
+PB_G = (25, 136, 279, 24)
+SPECTRUM_1 = (26, 392, 276, 32)
+SPECTRUM_2 = (320, 41, 32, 383)
+SWATCH = (26, 306, 24, 24)
+HEX_BOX = (24, 264, 281, 23)
+SETTLE = 0.4
+
+
+class MainWindow:
+    """The main window of a running program: where its client area lies on the screen."""
+
+    def __init__(self, display, app, title):
+        self.display = display
+        self.app = app
+        self.id = x11.wait_for_window(display, app.proc.pid, "^" + re.escape(title) + "$")
+        # Without a window manager the window may still be moving into place when it maps.
+        deadline = time.monotonic() + x11.TIMEOUT
+        previous = None
+        while time.monotonic() < deadline:
+            current = self._geometry()
+            if current == previous:
+                break
+            previous = current
+            time.sleep(0.2)
+        self.left, self.top, self.width, self.height = previous
+        self.menu = self.height - CLIENT_HEIGHT
+        check(0 < self.menu < 80, f"menu bar height {self.menu} from window height {self.height}")
+        tool(display, "xdotool", "windowfocus", "--sync", str(self.id))
+
+    def _geometry(self):
+        out = tool(self.display, "xwininfo", "-id", str(self.id))
+        def field(name):
+            return int(re.search(name + r":\s+(-?\d+)", out).group(1))
+        return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                field("Height"))
+
+    def screen(self, x, y):
+        """A point of the client area on the screen."""
+        return self.left + x, self.top + self.menu + y
+
+    def control_rect(self, control):
+        """The control's rectangle on the screen: left, top, right, bottom (exclusive)."""
+        left, top = self.screen(control[0], control[1])
+        return left, top, left + control[2], top + control[3]
+
+    def xdotool(self, *args):
+        return tool(self.display, "xdotool", *[str(a) for a in args])
+
+    def move(self, x, y):
+        # No --sync: while a drag lasts the program puts the pointer back, and --sync would wait
+        # for a position that never comes.
+        self.xdotool("mousemove", x, y)
+        time.sleep(0.1)
+
+    def pointer(self):
+        out = self.xdotool("getmouselocation", "--shell")
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(values["X"]), int(values["Y"])
+
+    def double_click(self, control):
+        x, y = self.screen(control[0] + control[2] // 2, control[1] + control[3] // 2)
+        self.move(x, y)
+        self.xdotool("click", "--repeat", 2, "--delay", 80, 1)
+        time.sleep(SETTLE)
+
+    def capture(self):
+        width, height, pixel = x11.capture(self.display, self.id)
+        return lambda x, y: pixel(x, y + self.menu)
+
+
+def clipboard(display):
+    """The clipboard's text; the owner answers from its event loop, so ask a few times."""
+    last = ""
+    for _ in range(20):
+        result = subprocess.run(["xclip", "-o", "-selection", "clipboard"],
+                                env=x11.x_env(display), capture_output=True, timeout=x11.TIMEOUT)
+        last = result.stdout.decode(errors="replace")
+        if result.returncode == 0 and last:
+            return last
+        time.sleep(0.1)
+    return last
+
+
+def copied_code(window):
+    """The hex box's text, by way of a double-click on the swatch."""
+    window.double_click(SWATCH)
+    return clipboard(window.display)
+
+
+def drag_past_edge(window, control, start, outside):
+    """Presses on `control` at client point `start`, drags to the screen point `outside` and
+    returns the pointer position seen while the button is still down."""
+    window.move(*window.screen(*start))
+    window.xdotool("mousedown", 1)
+    time.sleep(0.1)
+    x, y = window.screen(*start)
+    # Several moves on the way out, then the far point, as a hand would.
+    for step in range(1, 5):
+        window.move(x + (outside[0] - x) * step // 4, y + (outside[1] - y) * step // 4)
+    time.sleep(SETTLE)
+    seen = window.pointer()
+    window.xdotool("mouseup", 1)
+    time.sleep(SETTLE)
+    return seen
+
+
+def inside(point, rect):
+    return rect[0] <= point[0] < rect[2] and rect[1] <= point[1] < rect[3]
+
+
+# Cases -----------------------------------------------------------------------------------------
+
+def case_drag_past_edge(binary, display):
+    """A drag past a control's edge keeps the pointer inside the control and picks the colour
+    at the edge: the bottom of the vertical spectrum and the ends of the horizontal one are
+    red, the right end of the green bar is full green."""
+    app = x11.App(binary, display, [], "C.UTF-8")
+    try:
+        window = MainWindow(display, app, "Orvo-Tintwell 1.20")
+        runs = [
+            ("vertical spectrum, below", SPECTRUM_2, (336, 200), lambda r: (r[0] + 16, 1020),
+             "#FF0000"),
+            ("vertical spectrum, down and right", SPECTRUM_2, (330, 300),
+             lambda r: (r[2] + 150, r[3] + 90), "#FF0000"),
+            ("horizontal spectrum, left", SPECTRUM_1, (150, 408), lambda r: (2, r[1] + 10),
+             "#FF0000"),
+            ("green bar, right", PB_G, (120, 148), lambda r: (1275, r[1] - 60), "#00FF00"),
+        ]
+        for name, control, start, target, expected in runs:
+            window.xdotool("key", "Escape")  # back to black, so the bars are known
+            time.sleep(0.2)
+            rect = window.control_rect(control)
+            seen = drag_past_edge(window, control, start, target(rect))
+            check(inside(seen, rect), f"{name}: the pointer left the control: at {seen}, "
+                                      f"control {rect}")
+            code = copied_code(window)
+            check(code == expected, f"{name}: picked {code!r}, expected {expected}")
+            # After the release the pointer is free again.
+            window.move(5, 5)
+            check(window.pointer() == (5, 5), f"{name}: the pointer is still held after release")
+    finally:
+        app.stop()
+
+
+def case_clipboard_and_preview(binary, display):
+    """A typed code applied with Enter, copied by a double-click on the swatch; F12 fills the
+    whole screen with it and a key ends the preview, leaving the main window as it was."""
+    app = x11.App(binary, display, [], "C.UTF-8")
+    try:
+        window = MainWindow(display, app, "Orvo-Tintwell 1.20")
+        check(copied_code(window) == "#000000", "the start colour was not copied as #000000")
+
+        hx, hy = window.screen(HEX_BOX[0] + 40, HEX_BOX[1] + HEX_BOX[3] // 2)
+        window.move(hx, hy)
+        window.xdotool("click", 1)
+        window.xdotool("key", "ctrl+a")
+        window.xdotool("type", "--delay", 30, "#3366cc")
+        window.xdotool("key", "Return")
+        time.sleep(SETTLE)
+        colour = (0x33, 0x66, 0xCC)
+        code = copied_code(window)
+        check(code == "#3366CC", f"the applied code was copied as {code!r}")
+        pixel = window.capture()
+        check(x11.close_enough(pixel(SWATCH[0] + 12, SWATCH[1] + 12), colour, 0),
+              f"swatch shows {pixel(SWATCH[0] + 12, SWATCH[1] + 12)}")
+
+        window.xdotool("key", "F12")
+        preview = x11.wait_for_window(display, app.proc.pid, "^Test$")
+        time.sleep(SETTLE)
+        width, height, root = x11.capture(display, "root")
+        for x, y in [(0, 0), (width // 2, height // 2), (width - 1, height - 1), (width - 1, 0),
+                     (0, height - 1)]:
+            check(root(x, y) == colour, f"screen pixel {x},{y} is {root(x, y)} during the preview")
+        window.xdotool("key", "space")
+        deadline = time.monotonic() + x11.TIMEOUT
+        while x11.preview_shown(display, preview):
+            check(time.monotonic() < deadline, "a key did not end the preview")
+            time.sleep(0.05)
+        time.sleep(SETTLE)
+        check(app.proc.poll() is None, "the program ended with the preview")
+        pixel = window.capture()
+        check(pixel(SWATCH[0] + 12, SWATCH[1] + 12) == colour, "the swatch changed")
+        check(copied_code(window) == "#3366CC", "the hex box changed with the preview")
+    finally:
+        app.stop()
+
+
+def case_about_and_quit(binary, display):
+    """In Swedish, F1 opens the about box titled "Om Tintwell 1.20"; Ctrl+Q ends the program
+    with exit code 0."""
+    app = x11.App(binary, display, [], "sv_SE.UTF-8")
+    try:
+        window = MainWindow(display, app, "Tintwell 1.20")
+        window.xdotool("key", "F1")
+        about = x11.wait_for_window(display, app.proc.pid, r"^Om Tintwell 1\.20$")
+        names = x11.window_name(display, about)
+        check(all(n == "Om Tintwell 1.20" for n in names), f"about box titled {names}")
+        tool(display, "xdotool", "windowfocus", "--sync", str(about))
+        tool(display, "xdotool", "key", "Return")
+        deadline = time.monotonic() + x11.TIMEOUT
+        while x11.preview_shown(display, about):
+            check(time.monotonic() < deadline, "Return did not close the about box")
+            time.sleep(0.05)
+        tool(display, "xdotool", "windowfocus", "--sync", str(window.id))
+        tool(display, "xdotool", "key", "ctrl+q")
+        try:
+            app.proc.wait(x11.TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure("Ctrl+Q did not end the program")
+        check(app.proc.returncode == 0, f"exit code {app.proc.returncode} after Ctrl+Q")
+    finally:
+        app.stop()
+
+
+CASES = {
+    "drag_past_edge": case_drag_past_edge,
+    "clipboard_and_preview": case_clipboard_and_preview,
+    "about_and_quit": case_about_and_quit,
+}
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    binary = os.path.abspath(sys.argv[1])
+    names = sys.argv[2:] or list(CASES)
+    unknown = [n for n in names if n not in CASES]
+    if unknown:
+        print(f"e2e_commands: unknown case {unknown[0]!r}", file=sys.stderr)
+        return 2
+    with tempfile.TemporaryDirectory(prefix="tintwell-e2e-") as runtime:
+        os.chmod(runtime, 0o700)
+        x11.RUNTIME_DIR = runtime
+        xvfb = x11.Xvfb()
+        failures = 0
+        try:
+            for name in names:
+                try:
+                    CASES[name](binary, xvfb.display)
+                    print(f"PASS   {name}")
+                except Failure as e:
+                    failures += 1
+                    print(f"FAIL!  {name}: {e}")
+                except Exception:
+                    failures += 1
+                    print(f"FAIL!  {name}: error")
+                    traceback.print_exc()
+                sys.stdout.flush()
+        finally:
+            xvfb.stop()
+    print(f"{len(names) - failures} passed, {failures} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    sys.exit(main())
