@@ -6,8 +6,10 @@ WERROR     := $(if $(CI),ON,OFF)
 CMAKE_ARGS ?=
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
+SOAK_ACTIONS ?= 100000
+SOAK_SEED    ?= 1
 
-.PHONY: all deps configure build run test test-asan bench format clean fuzz fuzz-short
+.PHONY: all deps configure build run test test-asan bench format clean fuzz fuzz-short soak leakcheck
 
 all: build
 
@@ -50,6 +52,18 @@ fuzz:
 
 fuzz-short:
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=10
+
+# The main window driven offscreen by SOAK_ACTIONS random user actions, then the memory check.
+soak: configure
+	@cmake --build $(BUILD) --target soak_main
+	@QT_QPA_PLATFORM=offscreen $(BUILD)/soak/soak_main --actions $(SOAK_ACTIONS) --seed $(SOAK_SEED) --progress 20000
+	@QT_QPA_PLATFORM=offscreen $(BUILD)/soak/soak_main --memory --seed $(SOAK_SEED)
+
+# A scripted session under Valgrind memcheck: no memory errors, no definite leaks.
+leakcheck: configure
+	@scripts/install-deps.sh leak
+	@cmake --build $(BUILD) --target soak_main
+	@scripts/leakcheck.sh $(BUILD)
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

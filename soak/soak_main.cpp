@@ -51,6 +51,7 @@ struct Options
     qint64 actions = 100000;
     quint32 seed = 1;
     bool memory = false;
+    bool script = false;
     bool english = false;
     qint64 progressEvery = 0;
 };
@@ -87,15 +88,19 @@ Options parseOptions(int argc, char **argv)
             options.progressEvery = number(i, "--progress", 0, qint64(1) << 40);
         else if (arg == "--memory")
             options.memory = true;
+        else if (arg == "--script")
+            options.script = true;
         else if (arg == "--english")
             options.english = true;
         else if (arg == "--help" || arg == "-h") {
             std::fputs("usage: soak_main [--actions N] [--seed S] [--english] [--progress N]\n"
                        "       soak_main --memory [--seed S]\n"
+                       "       soak_main --script [--seed S] [--english]\n"
                        "Drives the main window offscreen with N random user actions (default\n"
                        "100000) from seed S and checks every view after each one. --memory\n"
                        "measures the resident size around 10,000 F8 toggles and 100,000\n"
-                       "refreshes (at most 1 MiB of growth).\n",
+                       "refreshes (at most 1 MiB of growth). --script runs every command once,\n"
+                       "picks, F8 many times and Quit (for the leak check).\n",
                        stdout);
             std::exit(0);
         } else {
@@ -263,8 +268,13 @@ public:
             accessKey();
         if (w_.refreshCount() != before && !typing_)
             hexEdited_ = false;
-        // Once a modal window has closed, the window manager gives the main window back the
-        // activation; the offscreen platform leaves it with the closed window.
+        afterAction();
+        checkInvariants();
+        ++done_;
+    }
+
+    void afterAction()
+    {
         for (const QString &line : std::as_const(stray_.seen))
             note(line);
         stray_.seen.clear();
@@ -272,10 +282,10 @@ public:
             modalShown_ = false;
             settle();
         }
+        // Once a modal window has closed, the window manager gives the main window back the
+        // activation; the offscreen platform leaves it with the closed window.
         if (QApplication::activeWindow() != &w_)
             reactivate();
-        checkInvariants();
-        ++done_;
     }
 
     // The views, checked against the positions.
@@ -378,6 +388,53 @@ public:
         settle();
         checkInvariants();
         return residentKiB();
+    }
+
+    // Every command once, picks and drags on each control, F8 many times, then Quit: a short
+    // fixed session for the leak check.
+    void script()
+    {
+        const auto checked = [this](void (Soak::*action)()) {
+            typing_ = false;
+            const int before = w_.refreshCount();
+            (this->*action)();
+            if (w_.refreshCount() != before && !typing_)
+                hexEdited_ = false;
+            afterAction();
+            checkInvariants();
+            ++done_;
+        };
+        checked(&Soak::setPosition);
+        checked(&Soak::scrollBarKey);
+        checked(&Soak::scrollBarStep);
+        checked(&Soak::scrollBarMouse);
+        for (int i = 0; i < 10; ++i)
+            checked(&Soak::pick);
+        checked(&Soak::hover);
+        for (int i = 0; i < 6; ++i)
+            checked(&Soak::button);
+        checked(&Soak::typeIntoHexBox);
+        checked(&Soak::pasteIntoHexBox);
+        checked(&Soak::applyCode);
+        checked(&Soak::copySwatch);
+        checked(&Soak::randomKey);
+        checked(&Soak::accessKey);
+        checked(&Soak::processEvents);
+        checked(&Soak::colourDialog);
+        checked(&Soak::colourDialog);
+        checked(&Soak::preview);
+        checked(&Soak::about);
+        for (int i = 0; i < 40; ++i)
+            checked(&Soak::commandKey);
+        for (int i = 0; i < 100; ++i)
+            QTest::keyClick(w_.sbR, Qt::Key_F8);
+        settle();
+        checkInvariants();
+        note(QStringLiteral("quit"));
+        w_.mnuMainFileQuitClick();
+        settle();
+        if (w_.isVisible())
+            fail(QStringLiteral("Quit left the window open"));
     }
 
     QStringList history() const { return {history_.begin(), history_.end()}; }
@@ -829,12 +886,16 @@ private:
     void copySwatch()
     {
         note(QStringLiteral("double-click on the swatch"));
+        // Copying an empty selection leaves the clipboard as it was.
+        const QString expected = w_.txtHexValue->text().isEmpty()
+            ? QGuiApplication::clipboard()->text()
+            : w_.txtHexValue->text();
         const QPoint at(below(w_.pbColor->width()), below(w_.pbColor->height()));
         QTest::mousePress(w_.pbColor, Qt::LeftButton, {}, at);
         QTest::mouseRelease(w_.pbColor, Qt::LeftButton, {}, at);
         QTest::mouseDClick(w_.pbColor, Qt::LeftButton, {}, at);
         QTest::mouseRelease(w_.pbColor, Qt::LeftButton, {}, at);
-        if (QGuiApplication::clipboard()->text() != w_.txtHexValue->text())
+        if (QGuiApplication::clipboard()->text() != expected)
             fail(QStringLiteral("the clipboard holds \"%1\", the hex box \"%2\"")
                      .arg(printable(QGuiApplication::clipboard()->text()),
                           printable(w_.txtHexValue->text())));
@@ -1044,6 +1105,9 @@ int run(int argc, char **argv, const Options &options)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Font fallback notes of the offscreen platform would drown the report.
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "qt.qpa.*=false\nqt.text.font.db=false");
     int qtArgc = 1;
     Application app(qtArgc, argv);
     Application::setQuitOnLastWindowClosed(false);
@@ -1080,6 +1144,10 @@ int run(int argc, char **argv, const Options &options)
                     std::fprintf(stderr, "soak_main: memory grew by more than 1 MiB\n");
                     status = 1;
                 }
+            } else if (options.script) {
+                soak.script();
+                std::printf("script: %lld actions and Quit, no invariant broken\n",
+                            static_cast<long long>(soak.actionsDone()));
             } else {
                 const long rssBefore = residentKiB();
                 QElapsedTimer clock;
