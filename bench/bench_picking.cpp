@@ -1,0 +1,162 @@
+// A drag over a pickable control through the real event path: every pointer move enters the
+// window as the platform delivers it, reaches the control through Qt's implicit grab, picks,
+// refreshes the display and repaints what changed before the next move. Goal: at least 2000
+// picks a second (under 0.5 ms each). Runs offscreen; the QApplication is created in main.
+#include "ClientArea.h"
+#include "ImageControl.h"
+#include "Main.h"
+#include "PaintBox.h"
+
+#include "CommandLine.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <QWindow>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TfrmMain> showWindow()
+{
+    platform::setCommandLineArguments({QStringLiteral("/ENGLISH")});
+    auto window = std::make_unique<TfrmMain>();
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        return nullptr;
+    window->sbG->setValue(100);
+    window->sbB->setValue(200);
+    QCoreApplication::processEvents();
+    return window;
+}
+
+QPoint inWindow(const QWidget *control, QPoint p) { return control->mapTo(control->window(), p); }
+
+// Counts the calls of the window's paint handler, so the report shows how many repaints of the
+// client area a pick causes besides the repaints of the controls.
+std::shared_ptr<int> countPaints(TfrmMain &window)
+{
+    auto paints = std::make_shared<int>(0);
+    auto *client = qobject_cast<ClientArea *>(window.client());
+    if (client) {
+        client->setPaintHandler([&window, paints](QPainter &canvas) {
+            ++*paints;
+            window.FormPaint(canvas);
+        });
+    }
+    return paints;
+}
+
+// Counts the paint events of every control of the window: the repaint each pick causes.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *root)
+    {
+        for (QWidget *child : root->findChildren<QWidget *>())
+            child->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+// Drags along the control's gradient, one pixel per move, back and forth.
+void drag(benchmark::State &state, TfrmMain &window, ImageView *control)
+{
+    QWindow *handle = window.windowHandle();
+    const bool across = control->width() > control->height();
+    const int extent = across ? control->width() : control->height();
+    const auto pointAt = [&](int i) {
+        return across ? QPoint(i, control->height() / 2) : QPoint(control->width() / 2, i);
+    };
+    const auto paints = countPaints(window);
+    const PaintCounter controlPaints(&window);
+    QTest::mousePress(handle, Qt::LeftButton, {}, inWindow(control, pointAt(0)));
+    const int refreshesBefore = window.refreshCount();
+    int i = 0;
+    int step = 1;
+    for (auto _ : state) {
+        if (i + step < 0 || i + step >= extent)
+            step = -step;
+        i += step;
+        // Delivers the move and then processes the events it causes, the repaint included.
+        QTest::mouseMove(handle, inWindow(control, pointAt(i)));
+    }
+    const auto picks = double(state.iterations());
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, inWindow(control, pointAt(i)));
+    state.SetItemsProcessed(state.iterations());
+    state.counters["refreshes_per_pick"] = (window.refreshCount() - refreshesBefore) / picks;
+    state.counters["client_repaints_per_pick"] = *paints / picks;
+    state.counters["paint_events_per_pick"] = controlPaints.count / picks;
+}
+
+void BM_DragOverRedBar(benchmark::State &state)
+{
+    auto window = showWindow();
+    if (!window) {
+        state.SkipWithError("the window was not exposed");
+        return;
+    }
+    drag(state, *window, window->pbR);
+}
+BENCHMARK(BM_DragOverRedBar)->Unit(benchmark::kMicrosecond);
+
+void BM_DragOverVerticalSpectrum(benchmark::State &state)
+{
+    auto window = showWindow();
+    if (!window) {
+        state.SkipWithError("the window was not exposed");
+        return;
+    }
+    drag(state, *window, window->ImageSpectrum2);
+}
+BENCHMARK(BM_DragOverVerticalSpectrum)->Unit(benchmark::kMicrosecond);
+
+// The check before timing: a move during a drag picks the colour under the pointer.
+bool dragPicks()
+{
+    auto window = showWindow();
+    if (!window)
+        return false;
+    QWindow *handle = window->windowHandle();
+    QTest::mousePress(handle, Qt::LeftButton, {}, inWindow(window->pbR, QPoint(10, 5)));
+    QTest::mouseMove(handle, inWindow(window->pbR, QPoint(278, 5)));
+    const bool red = window->currentColor() == RGBColor(255, 100, 200);
+    QTest::mouseMove(handle, inWindow(window->ImageSpectrum2, QPoint(10, 0)));
+    const bool clamped = window->currentColor() == RGBColor(255, 100, 200);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, inWindow(window->ImageSpectrum2, QPoint(10, 0)));
+    QTest::mousePress(handle, Qt::LeftButton, {}, inWindow(window->ImageSpectrum2, QPoint(10, 31)));
+    const bool spectrum = window->currentColor() == RGBColor(255, 128, 0);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, inWindow(window->ImageSpectrum2, QPoint(10, 31)));
+    return red && clamped && spectrum;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (!dragPicks()) {
+        std::fprintf(stderr, "bench_picking: a drag does not pick the colour under the pointer\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
