@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <optional>
 
 namespace platform {
@@ -17,8 +18,15 @@ std::optional<int> &recorded()
 // from Swedish (Sweden).
 int knownLocaleId(QStringView language, QStringView territory)
 {
+    // Locale names are ASCII: Unicode case folding would take "\u017Fv" (long s) for "sv".
     const auto is = [](QStringView a, QStringView b) {
-        return a.compare(b, Qt::CaseInsensitive) == 0;
+        const auto lower = [](QChar c) {
+            const char16_t u = c.unicode();
+            return u >= u'A' && u <= u'Z' ? static_cast<char16_t>(u + 32) : u;
+        };
+        return a.size() == b.size()
+            && std::equal(a.begin(), a.end(), b.begin(),
+                          [&](QChar x, QChar y) { return lower(x) == lower(y); });
     };
     if (is(language, u"sv")) {
         if (is(territory, u"SE"))
