@@ -21,7 +21,7 @@ std::unique_ptr<TfrmMain> makeWindow()
     return std::make_unique<TfrmMain>();
 }
 
-void BM_RefreshDisplay(benchmark::State &state)
+void BM_RefreshDisplay(benchmark::State& state)
 {
     auto window = makeWindow();
     window->sbG->setValue(100);
@@ -34,7 +34,7 @@ void BM_RefreshDisplay(benchmark::State &state)
 BENCHMARK(BM_RefreshDisplay);
 
 // A thumb drag: every step changes the red channel, refreshes and repaints the window.
-void BM_ScrollBarStepWithRepaint(benchmark::State &state)
+void BM_ScrollBarStepWithRepaint(benchmark::State& state)
 {
     auto window = makeWindow();
     window->show();
@@ -61,7 +61,7 @@ bool refreshWorks()
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     if (!refreshWorks()) {

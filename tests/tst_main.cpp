@@ -30,14 +30,14 @@ namespace {
 const QStringList Swedish{QStringLiteral("/SWEDISH")};
 const QStringList English{QStringLiteral("/ENGLISH")};
 
-std::unique_ptr<TfrmMain> makeWindow(const QStringList &arguments = Swedish)
+std::unique_ptr<TfrmMain> makeWindow(const QStringList& arguments = Swedish)
 {
     platform::setCommandLineArguments(arguments);
     platform::setApplicationTitle(Texts::text(Texts::ApplicationTitle, true));
     return std::make_unique<TfrmMain>();
 }
 
-std::unique_ptr<TfrmMain> showWindow(const QStringList &arguments = Swedish)
+std::unique_ptr<TfrmMain> showWindow(const QStringList& arguments = Swedish)
 {
     auto window = makeWindow(arguments);
     window->show();
@@ -52,19 +52,22 @@ QRgb rgbOf(TColor color)
     return qRgb(FormToolz::RedOf(color), FormToolz::GreenOf(color), FormToolz::BlueOf(color));
 }
 
-void setColour(TfrmMain &w, int r, int g, int b)
+void setColour(TfrmMain& w, int r, int g, int b)
 {
     w.sbR->setValue(r);
     w.sbG->setValue(g);
     w.sbB->setValue(b);
 }
 
-QString hexOf(const TfrmMain &w) { return w.txtHexValue->text(); }
+QString hexOf(const TfrmMain& w)
+{
+    return w.txtHexValue->text();
+}
 
 // Closes `dialog` as soon as it shows, so a modal command returns.
-void rejectWhenShown(QDialog *dialog)
+void rejectWhenShown(QDialog* dialog)
 {
-    auto *timer = new QTimer(dialog);
+    auto* timer = new QTimer(dialog);
     QObject::connect(timer, &QTimer::timeout, dialog, [dialog, timer] {
         if (dialog->isVisible()) {
             dialog->reject();
@@ -78,16 +81,16 @@ void rejectWhenShown(QDialog *dialog)
 class PaintCounter : public QObject
 {
 public:
-    explicit PaintCounter(QWidget *root)
+    explicit PaintCounter(QWidget* root)
     {
         root->installEventFilter(this);
-        for (QWidget *child : root->findChildren<QWidget *>())
+        for (QWidget* child : root->findChildren<QWidget*>())
             child->installEventFilter(this);
     }
     int count = 0;
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::Paint)
             ++count;
@@ -192,19 +195,28 @@ void tst_Main::geometry()
     QFETCH(QString, control);
     QFETCH(QRect, expected);
     auto w = makeWindow();
-    const QHash<QString, QWidget *> controls{
-        {u"pbR"_qs, w->pbR}, {u"pbG"_qs, w->pbG}, {u"pbB"_qs, w->pbB},
-        {u"pbColor"_qs, w->pbColor}, {u"ImageSpectrum1"_qs, w->ImageSpectrum1},
-        {u"ImageSpectrum2"_qs, w->ImageSpectrum2}, {u"sbR"_qs, w->sbR}, {u"sbG"_qs, w->sbG},
-        {u"sbB"_qs, w->sbB}, {u"txtHexValue"_qs, w->txtHexValue},
-        {u"btnWebSafe"_qs, w->btnWebSafe}, {u"btnColorPicker"_qs, w->btnColorPicker},
-        {u"btnLighter"_qs, w->btnLighter}, {u"btnDarker"_qs, w->btnDarker},
-        {u"lblR"_qs, w->lblR}, {u"lblG"_qs, w->lblG}, {u"lblB"_qs, w->lblB},
-        {u"lblHexValue"_qs, w->lblHexValue}};
-    QWidget *widget = controls.value(control);
+    const QHash<QString, QWidget*> controls{{u"pbR"_qs, w->pbR},
+                                            {u"pbG"_qs, w->pbG},
+                                            {u"pbB"_qs, w->pbB},
+                                            {u"pbColor"_qs, w->pbColor},
+                                            {u"ImageSpectrum1"_qs, w->ImageSpectrum1},
+                                            {u"ImageSpectrum2"_qs, w->ImageSpectrum2},
+                                            {u"sbR"_qs, w->sbR},
+                                            {u"sbG"_qs, w->sbG},
+                                            {u"sbB"_qs, w->sbB},
+                                            {u"txtHexValue"_qs, w->txtHexValue},
+                                            {u"btnWebSafe"_qs, w->btnWebSafe},
+                                            {u"btnColorPicker"_qs, w->btnColorPicker},
+                                            {u"btnLighter"_qs, w->btnLighter},
+                                            {u"btnDarker"_qs, w->btnDarker},
+                                            {u"lblR"_qs, w->lblR},
+                                            {u"lblG"_qs, w->lblG},
+                                            {u"lblB"_qs, w->lblB},
+                                            {u"lblHexValue"_qs, w->lblHexValue}};
+    QWidget* widget = controls.value(control);
     QVERIFY(widget);
     QCOMPARE(widget->parentWidget(), w->client());
-    if (auto *label = qobject_cast<QLabel *>(widget)) {
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
         QCOMPARE(widget->pos(), expected.topLeft());
         QCOMPARE(widget->width(), label->sizeHint().width());
         QVERIFY(widget->height() >= expected.height());
@@ -261,7 +273,7 @@ void tst_Main::startState()
     QCOMPARE(w->currentColor(), clBlack);
     QCOMPARE(hexOf(*w), u"#000000"_qs);
     QCOMPARE(w->txtHexValue->maxLength(), 7);
-    for (QScrollBar *bar : {w->sbR, w->sbG, w->sbB}) {
+    for (QScrollBar* bar : {w->sbR, w->sbG, w->sbB}) {
         QCOMPARE(bar->minimum(), 0);
         QCOMPARE(bar->maximum(), 255);
         QCOMPARE(bar->singleStep(), 1);
@@ -277,8 +289,8 @@ void tst_Main::startState()
     QCOMPARE(w->ImageSpectrum1->picture().size(), QSize(276, 32));
     QCOMPARE(w->ImageSpectrum2->picture().size(), QSize(32, 383));
     QCOMPARE(w->ImageSpectrum1->picture().pixel(0, 0), qRgb(255, 0, 0));
-    for (ImageView *control : {static_cast<ImageView *>(w->pbR),
-                               static_cast<ImageView *>(w->ImageSpectrum2)})
+    for (ImageView* control :
+         {static_cast<ImageView*>(w->pbR), static_cast<ImageView*>(w->ImageSpectrum2)})
         QCOMPARE(control->Tag, 0);
 }
 
@@ -369,15 +381,15 @@ void tst_Main::refreshesPerCommand_data()
     QTest::newRow("web-safe") << "websafe" << QColor(24, 25, 229) << QColor(0, 51, 255) << 1;
     QTest::newRow("darker") << "darker" << QColor(100, 130, 20) << QColor(51, 102, 0) << 2;
     QTest::newRow("lighter") << "lighter" << QColor(100, 130, 20) << QColor(153, 204, 51) << 2;
-    QTest::newRow("lighter stops at 255") << "lighter" << QColor(230, 230, 230)
-                                          << QColor(255, 255, 255) << 2;
+    QTest::newRow("lighter stops at 255")
+        << "lighter" << QColor(230, 230, 230) << QColor(255, 255, 255) << 2;
     QTest::newRow("darker at black") << "darker" << QColor(0, 0, 0) << QColor(0, 0, 0) << 2;
     QTest::newRow("esc") << "esc" << QColor(1, 2, 3) << QColor(0, 0, 0) << 1;
     QTest::newRow("esc at black") << "esc" << QColor(0, 0, 0) << QColor(0, 0, 0) << 1;
     QTest::newRow("f8") << "f8" << QColor(1, 2, 3) << QColor(1, 2, 3) << 1;
     QTest::newRow("hex #ff8000") << "hex:#ff8000" << QColor(0, 0, 0) << QColor(255, 128, 0) << 1;
-    QTest::newRow("hex unreadable pair") << "hex:#GG0010" << QColor(9, 9, 9) << QColor(0, 0, 16)
-                                         << 1;
+    QTest::newRow("hex unreadable pair")
+        << "hex:#GG0010" << QColor(9, 9, 9) << QColor(0, 0, 16) << 1;
     QTest::newRow("hex too short") << "hex:#12345" << QColor(9, 9, 9) << QColor(9, 9, 9) << 0;
     QTest::newRow("hex without #") << "hex:FF8000#" << QColor(9, 9, 9) << QColor(9, 9, 9) << 0;
     QTest::newRow("pick") << "pick" << QColor(0, 7, 9) << QColor(255, 7, 9) << 1;
@@ -510,10 +522,10 @@ void tst_Main::aboutBox()
     QFETCH(QStringList, arguments);
     QFETCH(QString, caption);
     QFETCH(QString, body);
-    QObject *shownOwner = nullptr;
+    QObject* shownOwner = nullptr;
     QString shownCaption;
     QString shownBody;
-    platform::setMessageBoxService([&](QObject *owner, const QString &text, const QString &cap) {
+    platform::setMessageBoxService([&](QObject* owner, const QString& text, const QString& cap) {
         shownOwner = owner;
         shownBody = text;
         shownCaption = cap;
@@ -552,10 +564,10 @@ void tst_Main::decoration()
 
     const auto at = [&shot](int x, int y) { return QColor(shot.pixel(x, y)); };
     const QColor black(0, 0, 0);
-    for (QWidget *control : {static_cast<QWidget *>(w->pbR), static_cast<QWidget *>(w->pbG),
-                             static_cast<QWidget *>(w->pbB), static_cast<QWidget *>(w->pbColor),
-                             static_cast<QWidget *>(w->ImageSpectrum1),
-                             static_cast<QWidget *>(w->ImageSpectrum2)}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(w->pbR), static_cast<QWidget*>(w->pbG),
+          static_cast<QWidget*>(w->pbB), static_cast<QWidget*>(w->pbColor),
+          static_cast<QWidget*>(w->ImageSpectrum1), static_cast<QWidget*>(w->ImageSpectrum2)}) {
         const QRect frame = control->geometry().adjusted(-1, -1, 1, 1);
         const QRect bevel = control->geometry().adjusted(-2, -2, 2, 2);
         for (int x = frame.left(); x <= frame.right(); ++x) {
@@ -658,7 +670,7 @@ void tst_Main::accessKeysClickButtons()
     QFETCH(QString, button);
     auto w = showWindow(arguments);
     QVERIFY(w);
-    QPushButton *target = button == u"picker"   ? w->btnColorPicker
+    QPushButton* target = button == u"picker"    ? w->btnColorPicker
                           : button == u"lighter" ? w->btnLighter
                                                  : w->btnDarker;
     QSignalSpy clicked(target, &QPushButton::clicked);
@@ -676,7 +688,7 @@ void tst_Main::accessKeysClickButtons()
 void tst_Main::menuShortcutsWorkFromAnyControl()
 {
     int shown = 0;
-    platform::setMessageBoxService([&](QObject *, const QString &, const QString &) { ++shown; });
+    platform::setMessageBoxService([&](QObject*, const QString&, const QString&) { ++shown; });
     auto w = showWindow();
     QVERIFY(w);
     w->txtHexValue->setFocus();
@@ -691,11 +703,11 @@ void tst_Main::tabOrder()
 {
     auto w = showWindow();
     QVERIFY(w);
-    const QList<QWidget *> expected{w->sbG,       w->sbB,           w->txtHexValue,
-                                    w->btnWebSafe, w->btnColorPicker, w->btnLighter,
-                                    w->btnDarker,  w->sbR};
+    const QList<QWidget*> expected{
+        w->sbG,        w->sbB,       w->txtHexValue, w->btnWebSafe, w->btnColorPicker,
+        w->btnLighter, w->btnDarker, w->sbR};
     QCOMPARE(QApplication::focusWidget(), w->sbR);
-    for (QWidget *next : expected) {
+    for (QWidget* next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
     }
@@ -717,11 +729,11 @@ void tst_Main::keyPreviewSeesEachKeyOnce()
     QFETCH(bool, toWindow);
     auto w = showWindow();
     QVERIFY(w);
-    QWidget *focused = focus == u"hex" ? static_cast<QWidget *>(w->txtHexValue)
-                       : focus == u"bar" ? static_cast<QWidget *>(w->sbG)
-                                         : static_cast<QWidget *>(w->btnLighter);
+    QWidget* focused = focus == u"hex"   ? static_cast<QWidget*>(w->txtHexValue)
+                       : focus == u"bar" ? static_cast<QWidget*>(w->sbG)
+                                         : static_cast<QWidget*>(w->btnLighter);
     focused->setFocus();
-    QWidget *target = toWindow ? w.get() : focused;
+    QWidget* target = toWindow ? w.get() : focused;
     // F8 goes on to the control, which ignores it, and climbs to the window: one toggle.
     for (int press = 1; press <= 3; ++press) {
         QTest::keyClick(target, Qt::Key_F8);
@@ -850,14 +862,14 @@ void tst_Main::pickMatchesScreen()
     QTest::qWait(50);
     const QImage shot = w->grab().toImage();
     const qreal ratio = shot.devicePixelRatio();
-    for (ImageView *control : {static_cast<ImageView *>(w->pbR),
-                               static_cast<ImageView *>(w->ImageSpectrum1),
-                               static_cast<ImageView *>(w->ImageSpectrum2)}) {
+    for (ImageView* control :
+         {static_cast<ImageView*>(w->pbR), static_cast<ImageView*>(w->ImageSpectrum1),
+          static_cast<ImageView*>(w->ImageSpectrum2)}) {
         const QPoint origin = control->mapTo(w.get(), QPoint(0, 0));
-        const QRect device(QPoint(int(std::ceil(origin.x() * ratio)),
-                                  int(std::ceil(origin.y() * ratio))),
-                           QPoint(int(std::floor((origin.x() + control->width()) * ratio)) - 1,
-                                  int(std::floor((origin.y() + control->height()) * ratio)) - 1));
+        const QRect device(
+            QPoint(int(std::ceil(origin.x() * ratio)), int(std::ceil(origin.y() * ratio))),
+            QPoint(int(std::floor((origin.x() + control->width()) * ratio)) - 1,
+                   int(std::floor((origin.y() + control->height()) * ratio)) - 1));
         int checked = 0;
         for (int dy = device.top(); dy <= device.bottom(); dy += 3) {
             for (int dx = device.left(); dx <= device.right(); ++dx) {

@@ -3,12 +3,12 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-ClientArea::ClientArea(QWidget *parent) : QWidget(parent)
+ClientArea::ClientArea(QWidget* parent) : QWidget(parent)
 {
     setAutoFillBackground(true);
 }
 
-void ClientArea::paintEvent(QPaintEvent *event)
+void ClientArea::paintEvent(QPaintEvent* event)
 {
     if (!paintHandler_)
         return;
@@ -17,7 +17,7 @@ void ClientArea::paintEvent(QPaintEvent *event)
     // repaints of the window's own surface, and the window's paint handler would overwrite
     // text typed into the hex box but not yet applied.
     QRegion ownSurface = event->region();
-    for (const QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+    for (const QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (child->isVisibleTo(this))
             ownSurface -= child->geometry();
     }

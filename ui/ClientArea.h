@@ -11,14 +11,14 @@ class ClientArea : public QWidget
     Q_OBJECT
 
 public:
-    using PaintHandler = std::function<void(QPainter &)>;
+    using PaintHandler = std::function<void(QPainter&)>;
 
-    explicit ClientArea(QWidget *parent = nullptr);
+    explicit ClientArea(QWidget* parent = nullptr);
 
     void setPaintHandler(PaintHandler handler) { paintHandler_ = std::move(handler); }
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     PaintHandler paintHandler_;

@@ -1,3 +1,3 @@
 #include "ImageControl.h"
 
-ImageControl::ImageControl(QWidget *parent) : ImageView(parent) {}
+ImageControl::ImageControl(QWidget* parent) : ImageView(parent) {}

@@ -8,8 +8,8 @@ class ImageControl : public ImageView
     Q_OBJECT
 
 public:
-    explicit ImageControl(QWidget *parent = nullptr);
+    explicit ImageControl(QWidget* parent = nullptr);
 
-    [[nodiscard]] const QImage &picture() const { return heldImage(); }
-    void setPicture(const QImage &picture) { holdImage(picture); }
+    [[nodiscard]] const QImage& picture() const { return heldImage(); }
+    void setPicture(const QImage& picture) { holdImage(picture); }
 };

@@ -9,7 +9,7 @@
 
 namespace {
 
-QPoint wholePixel(const QMouseEvent *event)
+QPoint wholePixel(const QMouseEvent* event)
 {
     const QPointF p = event->position();
     return {static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))};
@@ -17,7 +17,7 @@ QPoint wholePixel(const QMouseEvent *event)
 
 } // namespace
 
-ImageView::ImageView(QWidget *parent) : QWidget(parent) {}
+ImageView::ImageView(QWidget* parent) : QWidget(parent) {}
 
 TColor ImageView::pixel(int x, int y) const
 {
@@ -28,7 +28,7 @@ TColor ImageView::pixel(int x, int y) const
                     static_cast<std::uint8_t>(qBlue(rgb)));
 }
 
-void ImageView::holdImage(const QImage &image)
+void ImageView::holdImage(const QImage& image)
 {
     if (image == image_)
         return;
@@ -36,7 +36,7 @@ void ImageView::holdImage(const QImage &image)
     update();
 }
 
-const QImage &ImageView::deviceImage(qreal ratio, QPoint origin)
+const QImage& ImageView::deviceImage(qreal ratio, QPoint origin)
 {
     if (deviceImageKey_ == image_.cacheKey() && deviceImageRatio_ == ratio &&
         deviceImageOrigin_ == origin)
@@ -54,15 +54,16 @@ const QImage &ImageView::deviceImage(qreal ratio, QPoint origin)
         const int at = static_cast<int>(std::floor(device / ratio - logicalOrigin));
         return std::clamp(at, 0, extent - 1);
     };
-    const QImage pixels = image_.depth() % 8 == 0 ? image_ : image_.convertToFormat(QImage::Format_RGB32);
+    const QImage pixels =
+        image_.depth() % 8 == 0 ? image_ : image_.convertToFormat(QImage::Format_RGB32);
     const int bytes = pixels.depth() / 8;
     QList<int> columns(std::max(0, width));
     for (int x = 0; x < width; ++x)
         columns[x] = source(left + x, origin.x(), pixels.width()) * bytes;
     QImage scaled(width, height, pixels.format());
     for (int y = 0; y < height; ++y) {
-        const uchar *from = pixels.constScanLine(source(top + y, origin.y(), pixels.height()));
-        uchar *to = scaled.scanLine(y);
+        const uchar* from = pixels.constScanLine(source(top + y, origin.y(), pixels.height()));
+        uchar* to = scaled.scanLine(y);
         for (int x = 0; x < width; ++x, to += bytes)
             std::copy_n(from + columns[x], bytes, to);
     }
@@ -74,7 +75,7 @@ const QImage &ImageView::deviceImage(qreal ratio, QPoint origin)
     return deviceImage_;
 }
 
-void ImageView::paintEvent(QPaintEvent *)
+void ImageView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     // No smoothing: under display scaling every logical pixel shows exactly one image pixel.
@@ -87,35 +88,35 @@ void ImageView::paintEvent(QPaintEvent *)
         painter.drawImage(shown, image_);
     } else {
         const QPoint origin = mapTo(window(), QPoint(0, 0));
-        const QImage &device = deviceImage(ratio, origin);
+        const QImage& device = deviceImage(ratio, origin);
         const QPointF at(std::ceil(origin.x() * ratio) / ratio - origin.x(),
                          std::ceil(origin.y() * ratio) / ratio - origin.y());
         painter.drawImage(at, device);
     }
     const QRegion rest = QRegion(rect()).subtracted(shown);
-    for (const QRect &r : rest)
+    for (const QRect& r : rest)
         painter.fillRect(r, palette().window());
 }
 
-void ImageView::mousePressEvent(QMouseEvent *event)
+void ImageView::mousePressEvent(QMouseEvent* event)
 {
     const QPoint p = wholePixel(event);
     emit mouseDown(event->button(), event->modifiers(), p.x(), p.y());
 }
 
-void ImageView::mouseMoveEvent(QMouseEvent *event)
+void ImageView::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint p = wholePixel(event);
     emit mouseMove(event->buttons(), event->modifiers(), p.x(), p.y());
 }
 
-void ImageView::mouseReleaseEvent(QMouseEvent *event)
+void ImageView::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint p = wholePixel(event);
     emit mouseUp(event->button(), event->modifiers(), p.x(), p.y());
 }
 
-void ImageView::mouseDoubleClickEvent(QMouseEvent *event)
+void ImageView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // The second press of a double-click is still a press.
     emit dblClick();

@@ -12,7 +12,7 @@ class ImageView : public QWidget
     Q_OBJECT
 
 public:
-    explicit ImageView(QWidget *parent = nullptr);
+    explicit ImageView(QWidget* parent = nullptr);
 
     // The colour shown at (x, y), read from the held image; black outside it or without one.
     [[nodiscard]] TColor pixel(int x, int y) const;
@@ -28,21 +28,21 @@ signals:
     void dblClick();
 
 protected:
-    [[nodiscard]] const QImage &heldImage() const { return image_; }
+    [[nodiscard]] const QImage& heldImage() const { return image_; }
     // Stores the image and repaints only when it differs from the one shown.
-    void holdImage(const QImage &image);
+    void holdImage(const QImage& image);
 
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     // At a fractional display scale the image is laid out on the device pixels so that each
     // device pixel shows the image pixel that a pointer on it picks (the floor of its logical
     // position); plain nearest-pixel scaling is off by one at some pixels.
-    [[nodiscard]] const QImage &deviceImage(qreal ratio, QPoint origin);
+    [[nodiscard]] const QImage& deviceImage(qreal ratio, QPoint origin);
 
     QImage image_;
     QImage deviceImage_;

@@ -27,9 +27,10 @@
 #include <QScrollBar>
 #include <QShortcutEvent>
 
+#include <algorithm>
 #include <exception>
 
-TfrmMain *frmMain = nullptr;
+TfrmMain* frmMain = nullptr;
 bool RefreshBlocked = false;
 bool WebSafeView = false;
 
@@ -48,11 +49,14 @@ class RefreshBlock
 public:
     RefreshBlock() { RefreshBlocked = true; }
     ~RefreshBlock() { RefreshBlocked = false; }
-    RefreshBlock(const RefreshBlock &) = delete;
-    RefreshBlock &operator=(const RefreshBlock &) = delete;
+    RefreshBlock(const RefreshBlock&) = delete;
+    RefreshBlock& operator=(const RefreshBlock&) = delete;
 };
 
-QString swedishText(Texts::Id id) { return Texts::text(id, true); }
+QString swedishText(Texts::Id id)
+{
+    return Texts::text(id, true);
+}
 
 // The text of the run's language, chosen afresh.
 QString chosenText(Texts::Id id)
@@ -84,13 +88,13 @@ QFont hexBoxFont()
 }
 
 // A label sizes itself to its caption from its top-left corner.
-void autoSize(QLabel *label)
+void autoSize(QLabel* label)
 {
     label->resize(label->sizeHint().width(), std::max(LabelHeight, label->sizeHint().height()));
 }
 
 // Hands a caption to a label only when it differs, as the label property does.
-void setCaption(QLabel *label, const QString &caption)
+void setCaption(QLabel* label, const QString& caption)
 {
     if (label->text() == caption)
         return;
@@ -98,20 +102,20 @@ void setCaption(QLabel *label, const QString &caption)
     autoSize(label);
 }
 
-void setCaption(QAbstractButton *button, const QString &caption)
+void setCaption(QAbstractButton* button, const QString& caption)
 {
     if (button->text() != caption)
         button->setText(caption);
 }
 
-FormToolz::ControlBounds boundsOf(const QWidget *control)
+FormToolz::ControlBounds boundsOf(const QWidget* control)
 {
     return {control->x(), control->y(), control->width(), control->height()};
 }
 
 // The character a key-down types, as the edit box's key-press handler sees it: Enter (either
 // key) is 13; keys that type nothing give the null character.
-QChar typedCharacter(const QKeyEvent *event)
+QChar typedCharacter(const QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         return QChar(EnterCharacter);
@@ -121,7 +125,7 @@ QChar typedCharacter(const QKeyEvent *event)
 
 } // namespace
 
-TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 {
     // A new window starts as the program does: nothing blocked, exact colours.
     RefreshBlocked = false;
@@ -148,11 +152,15 @@ TfrmMain::~TfrmMain()
         frmMain = nullptr;
 }
 
-QWidget *TfrmMain::client() const { return client_; }
+QWidget* TfrmMain::client() const
+{
+    return client_;
+}
 
 TColor TfrmMain::currentColor() const
 {
-    return RGBColor(static_cast<std::uint8_t>(sbR->value()), static_cast<std::uint8_t>(sbG->value()),
+    return RGBColor(static_cast<std::uint8_t>(sbR->value()),
+                    static_cast<std::uint8_t>(sbG->value()),
                     static_cast<std::uint8_t>(sbB->value()));
 }
 
@@ -174,23 +182,23 @@ void TfrmMain::createControls()
     client_->setFont(windowFont());
     setCentralWidget(client_);
 
-    const auto label = [this](const QString &caption, int left, int top) {
-        auto *control = new QLabel(caption, client_);
+    const auto label = [this](const QString& caption, int left, int top) {
+        auto* control = new QLabel(caption, client_);
         control->move(left, top);
         return control;
     };
     const auto paintBox = [this](int left, int top, int width, int height) {
-        auto *control = new PaintBox(client_);
+        auto* control = new PaintBox(client_);
         control->setGeometry(left, top, width, height);
         return control;
     };
     const auto image = [this](int left, int top, int width, int height) {
-        auto *control = new ImageControl(client_);
+        auto* control = new ImageControl(client_);
         control->setGeometry(left, top, width, height);
         return control;
     };
     const auto scrollBar = [this](int left, int top) {
-        auto *control = new QScrollBar(Qt::Horizontal, client_);
+        auto* control = new QScrollBar(Qt::Horizontal, client_);
         control->setGeometry(left, top, 281, 17);
         control->setRange(0, 255);
         control->setSingleStep(1);
@@ -201,8 +209,8 @@ void TfrmMain::createControls()
         control->setFocusPolicy(Qt::StrongFocus);
         return control;
     };
-    const auto button = [this](const QString &caption, int left, int top) {
-        auto *control = new QPushButton(caption, client_);
+    const auto button = [this](const QString& caption, int left, int top) {
+        auto* control = new QPushButton(caption, client_);
         control->setGeometry(left, top, 113, 33);
         control->setAutoDefault(false);
         control->setDefault(false);
@@ -240,13 +248,12 @@ void TfrmMain::createControls()
     lblB->setBuddy(sbB);
     lblHexValue->setBuddy(txtHexValue);
     // Only a label with a buddy shows "&" as an underline rather than as text.
-    for (QLabel *caption : {lblR, lblG, lblB, lblHexValue})
+    for (QLabel* caption : {lblR, lblG, lblB, lblHexValue})
         autoSize(caption);
 
-    for (ImageView *pickable : {static_cast<ImageView *>(pbR), static_cast<ImageView *>(pbG),
-                                static_cast<ImageView *>(pbB),
-                                static_cast<ImageView *>(ImageSpectrum1),
-                                static_cast<ImageView *>(ImageSpectrum2)}) {
+    for (ImageView* pickable :
+         {static_cast<ImageView*>(pbR), static_cast<ImageView*>(pbG), static_cast<ImageView*>(pbB),
+          static_cast<ImageView*>(ImageSpectrum1), static_cast<ImageView*>(ImageSpectrum2)}) {
         // Moves without a button reach the control too, so a drag whose release went
         // elsewhere ends at the next move.
         pickable->setMouseTracking(true);
@@ -265,7 +272,7 @@ void TfrmMain::createControls()
 
 void TfrmMain::wireHandlers()
 {
-    client_->setPaintHandler([this](QPainter &painter) { FormPaint(painter); });
+    client_->setPaintHandler([this](QPainter& painter) { FormPaint(painter); });
 
     connect(sbR, &QScrollBar::valueChanged, this, &TfrmMain::sbRChange);
     connect(sbG, &QScrollBar::valueChanged, this, &TfrmMain::sbGChange);
@@ -273,11 +280,11 @@ void TfrmMain::wireHandlers()
 
     using Press = void (TfrmMain::*)(Qt::MouseButton, Qt::KeyboardModifiers, int, int);
     using Move = void (TfrmMain::*)(Qt::KeyboardModifiers, int, int);
-    const auto wirePicking = [this](ImageView *control, Press down, Move moved, Press up) {
+    const auto wirePicking = [this](ImageView* control, Press down, Move moved, Press up) {
         connect(control, &ImageView::mouseDown, this, down);
         connect(control, &ImageView::mouseMove, this,
-                [this, control, moved](Qt::MouseButtons buttons, Qt::KeyboardModifiers shift,
-                                      int x, int y) {
+                [this, control, moved](Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, int x,
+                                       int y) {
                     // A drag whose release never came here: the pointer moves with no button.
                     if (buttons == Qt::NoButton && control->Tag == 1)
                         endDrags();
@@ -307,7 +314,7 @@ void TfrmMain::runFormCreate()
 {
     try {
         FormCreate();
-    } catch (const std::exception &error) {
+    } catch (const std::exception& error) {
         ReportException(QString::fromLocal8Bit(error.what()));
     } catch (...) {
         ReportException(QStringLiteral("Unknown error"));
@@ -331,7 +338,7 @@ void TfrmMain::FormCreate()
         setCaption(btnLighter, Texts::text(Texts::LighterButton, false));
     }
 
-    const auto describe = [swedish](QWidget *control, Texts::Id name, Texts::Id description) {
+    const auto describe = [swedish](QWidget* control, Texts::Id name, Texts::Id description) {
         control->setAccessibleName(Texts::text(name, swedish));
         control->setAccessibleDescription(Texts::text(description, swedish));
     };
@@ -346,7 +353,7 @@ void TfrmMain::FormCreate()
     RegenerateSpectra();
 }
 
-void TfrmMain::FormPaint(QPainter &canvas)
+void TfrmMain::FormPaint(QPainter& canvas)
 {
     using namespace FormToolz;
     // clBtnFace is resolved by every tone computation, so the bevels follow the palette the
@@ -381,7 +388,9 @@ void TfrmMain::RefreshDisplay()
                Texts::channelLabel(chosenText(Texts::GreenWord), Toolz::IntStr(sbG->value())));
     setCaption(lblB, Texts::channelLabel(chosenText(Texts::BlueWord), Toolz::IntStr(sbB->value())));
 
-    const auto channel = [](const QScrollBar *bar) { return static_cast<std::uint8_t>(bar->value()); };
+    const auto channel = [](const QScrollBar* bar) {
+        return static_cast<std::uint8_t>(bar->value());
+    };
     pbR->setImage(FormToolz::CreateGradientBitmap(
         pbR->width(), pbR->height(), RGBColor(0, channel(sbG), channel(sbB)),
         RGBColor(255, channel(sbG), channel(sbB)), false, WebSafeView));
@@ -412,13 +421,22 @@ void TfrmMain::RegenerateSpectra()
     ImageSpectrum2->setPicture(vertical.value_or(QImage()));
 }
 
-void TfrmMain::sbRChange() { RefreshDisplay(); }
+void TfrmMain::sbRChange()
+{
+    RefreshDisplay();
+}
 
-void TfrmMain::sbGChange() { RefreshDisplay(); }
+void TfrmMain::sbGChange()
+{
+    RefreshDisplay();
+}
 
-void TfrmMain::sbBChange() { RefreshDisplay(); }
+void TfrmMain::sbBChange()
+{
+    RefreshDisplay();
+}
 
-void TfrmMain::txtHexValueKeyPress(QChar &Key)
+void TfrmMain::txtHexValueKeyPress(QChar& Key)
 {
     if (Key != QChar(EnterCharacter))
         return;
@@ -520,7 +538,10 @@ void TfrmMain::FormKeyDown(int Key, Qt::KeyboardModifiers)
     }
 }
 
-void TfrmMain::mnuMainFileQuitClick() { close(); }
+void TfrmMain::mnuMainFileQuitClick()
+{
+    close();
+}
 
 void TfrmMain::mnuMainHelpAboutClick()
 {
@@ -531,14 +552,14 @@ void TfrmMain::mnuMainHelpAboutClick()
     Toolz::ShowAboutBox(this, body, caption);
 }
 
-void TfrmMain::controlMouseDown(ImageView *control, int X, int Y)
+void TfrmMain::controlMouseDown(ImageView* control, int X, int Y)
 {
     confinement_.confine(control);
     control->Tag = 1;
     PickFrom(control, X, Y);
 }
 
-void TfrmMain::controlMouseMove(ImageView *control, int X, int Y)
+void TfrmMain::controlMouseMove(ImageView* control, int X, int Y)
 {
     if (control->Tag != 1)
         return;
@@ -546,7 +567,7 @@ void TfrmMain::controlMouseMove(ImageView *control, int X, int Y)
     PickFrom(control, X, Y);
 }
 
-void TfrmMain::controlMouseUp(ImageView *control, int X, int Y)
+void TfrmMain::controlMouseUp(ImageView* control, int X, int Y)
 {
     if (control->Tag == 1) {
         control->Tag = 0;
@@ -555,7 +576,7 @@ void TfrmMain::controlMouseUp(ImageView *control, int X, int Y)
     confinement_.free();
 }
 
-void TfrmMain::PickFrom(ImageView *control, int X, int Y)
+void TfrmMain::PickFrom(ImageView* control, int X, int Y)
 {
     // Where the pointer cannot be held inside the control, the nearest pixel inside is read.
     const QPoint at = PointerConfinement::clampToControl(control, QPoint(X, Y));
@@ -570,10 +591,9 @@ void TfrmMain::PickFrom(ImageView *control, int X, int Y)
 
 void TfrmMain::endDrags()
 {
-    for (ImageView *control : {static_cast<ImageView *>(pbR), static_cast<ImageView *>(pbG),
-                               static_cast<ImageView *>(pbB),
-                               static_cast<ImageView *>(ImageSpectrum1),
-                               static_cast<ImageView *>(ImageSpectrum2)})
+    for (ImageView* control :
+         {static_cast<ImageView*>(pbR), static_cast<ImageView*>(pbG), static_cast<ImageView*>(pbB),
+          static_cast<ImageView*>(ImageSpectrum1), static_cast<ImageView*>(ImageSpectrum2)})
         control->Tag = 0;
     confinement_.free();
 }
@@ -608,11 +628,20 @@ void TfrmMain::pbBMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y
     controlMouseDown(pbB, X, Y);
 }
 
-void TfrmMain::pbRMouseMove(Qt::KeyboardModifiers, int X, int Y) { controlMouseMove(pbR, X, Y); }
+void TfrmMain::pbRMouseMove(Qt::KeyboardModifiers, int X, int Y)
+{
+    controlMouseMove(pbR, X, Y);
+}
 
-void TfrmMain::pbGMouseMove(Qt::KeyboardModifiers, int X, int Y) { controlMouseMove(pbG, X, Y); }
+void TfrmMain::pbGMouseMove(Qt::KeyboardModifiers, int X, int Y)
+{
+    controlMouseMove(pbG, X, Y);
+}
 
-void TfrmMain::pbBMouseMove(Qt::KeyboardModifiers, int X, int Y) { controlMouseMove(pbB, X, Y); }
+void TfrmMain::pbBMouseMove(Qt::KeyboardModifiers, int X, int Y)
+{
+    controlMouseMove(pbB, X, Y);
+}
 
 void TfrmMain::pbRMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y)
 {
@@ -644,7 +673,7 @@ void TfrmMain::ImageSpectrum2MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int
     controlMouseUp(ImageSpectrum2, X, Y);
 }
 
-bool TfrmMain::event(QEvent *event)
+bool TfrmMain::event(QEvent* event)
 {
     // A modal window (colour dialog, about box, preview) takes the mouse from the controls.
     if (event->type() == QEvent::WindowBlocked)
@@ -652,18 +681,18 @@ bool TfrmMain::event(QEvent *event)
     return QMainWindow::event(event);
 }
 
-void TfrmMain::changeEvent(QEvent *event)
+void TfrmMain::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange && !isActiveWindow())
         endDrags();
     QMainWindow::changeEvent(event);
 }
 
-void TfrmMain::showEvent(QShowEvent *event)
+void TfrmMain::showEvent(QShowEvent* event)
 {
     if (!centred_) {
         centred_ = true;
-        if (const QScreen *shownOn = screen()) {
+        if (const QScreen* shownOn = screen()) {
             QRect frame = frameGeometry();
             frame.moveCenter(shownOn->availableGeometry().center());
             move(frame.topLeft());
@@ -672,16 +701,17 @@ void TfrmMain::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
 }
 
-bool TfrmMain::isFirstDelivery(QObject *watched, QEvent *event)
+bool TfrmMain::isFirstDelivery(QObject* watched, QEvent* event)
 {
     // Qt offers a key that a widget ignored to its parent, the same event object again. A
     // key is first seen at the widget it was sent to; later sightings at that widget's
     // ancestors are the same key climbing up.
-    auto *widget = qobject_cast<QWidget *>(watched);
+    auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this)
         return false;
-    auto *previous = qobject_cast<QWidget *>(previewedKeyReceiver_.data());
-    if (event == previewedKey_ && previous && widget != previous && widget->isAncestorOf(previous)) {
+    auto* previous = qobject_cast<QWidget*>(previewedKeyReceiver_.data());
+    if (event == previewedKey_ && previous && widget != previous &&
+        widget->isAncestorOf(previous)) {
         previewedKeyReceiver_ = widget;
         return false;
     }
@@ -690,11 +720,11 @@ bool TfrmMain::isFirstDelivery(QObject *watched, QEvent *event)
     return true;
 }
 
-bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress: {
-        auto *key = static_cast<QKeyEvent *>(event);
+        auto* key = static_cast<QKeyEvent*>(event);
         if (isFirstDelivery(watched, event))
             FormKeyDown(key->key(), key->modifiers());
         if (watched == txtHexValue) {
@@ -708,15 +738,15 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     case QEvent::KeyRelease:
-        if (auto *widget = qobject_cast<QWidget *>(watched); widget && widget->window() == this)
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->window() == this)
             previewedKey_ = nullptr;
         break;
     case QEvent::Shortcut:
         // Alt+H belongs to both the hex box's label and the Help menu; Qt would alternate
         // between them. A label's access key always wins over the menu bar's.
         if (watched == mnuMain) {
-            const auto *shortcut = static_cast<QShortcutEvent *>(event);
-            for (QLabel *label : {lblR, lblG, lblB, lblHexValue}) {
+            const auto* shortcut = static_cast<QShortcutEvent*>(event);
+            for (QLabel* label : {lblR, lblG, lblB, lblHexValue}) {
                 if (label->buddy() && shortcut->key() == QKeySequence::mnemonic(label->text())) {
                     label->buddy()->setFocus(Qt::ShortcutFocusReason);
                     return true;

@@ -9,6 +9,7 @@
 #include "TColor.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 class ClientArea;
 class ImageControl;
@@ -29,36 +30,36 @@ class TfrmMain : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit TfrmMain(QWidget *parent = nullptr);
+    explicit TfrmMain(QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    QMenuBar *mnuMain = nullptr;
-    QMenu *mnuMainFile = nullptr;
-    QAction *mnuMainFileQuit = nullptr;
-    QMenu *mnuMainHelp = nullptr;
-    QAction *mnuMainHelpAbout = nullptr;
-    QScrollBar *sbR = nullptr;
-    QLabel *lblR = nullptr;
-    QScrollBar *sbG = nullptr;
-    QLabel *lblG = nullptr;
-    QScrollBar *sbB = nullptr;
-    QLabel *lblB = nullptr;
-    PaintBox *pbR = nullptr;
-    PaintBox *pbG = nullptr;
-    PaintBox *pbB = nullptr;
-    QLabel *lblHexValue = nullptr;
-    QLineEdit *txtHexValue = nullptr;
-    QPushButton *btnWebSafe = nullptr;
-    QPushButton *btnColorPicker = nullptr;
-    QColorDialog *ColorDialog = nullptr;
-    PaintBox *pbColor = nullptr;
-    ImageControl *ImageSpectrum1 = nullptr;
-    QPushButton *btnLighter = nullptr;
-    QPushButton *btnDarker = nullptr;
-    ImageControl *ImageSpectrum2 = nullptr;
+    QMenuBar* mnuMain = nullptr;
+    QMenu* mnuMainFile = nullptr;
+    QAction* mnuMainFileQuit = nullptr;
+    QMenu* mnuMainHelp = nullptr;
+    QAction* mnuMainHelpAbout = nullptr;
+    QScrollBar* sbR = nullptr;
+    QLabel* lblR = nullptr;
+    QScrollBar* sbG = nullptr;
+    QLabel* lblG = nullptr;
+    QScrollBar* sbB = nullptr;
+    QLabel* lblB = nullptr;
+    PaintBox* pbR = nullptr;
+    PaintBox* pbG = nullptr;
+    PaintBox* pbB = nullptr;
+    QLabel* lblHexValue = nullptr;
+    QLineEdit* txtHexValue = nullptr;
+    QPushButton* btnWebSafe = nullptr;
+    QPushButton* btnColorPicker = nullptr;
+    QColorDialog* ColorDialog = nullptr;
+    PaintBox* pbColor = nullptr;
+    ImageControl* ImageSpectrum1 = nullptr;
+    QPushButton* btnLighter = nullptr;
+    QPushButton* btnDarker = nullptr;
+    ImageControl* ImageSpectrum2 = nullptr;
 
     // The surface below the menu bar on which the controls lie and the decoration is drawn.
-    [[nodiscard]] QWidget *client() const;
+    [[nodiscard]] QWidget* client() const;
 
     // The current colour, composed from the three positions.
     [[nodiscard]] TColor currentColor() const;
@@ -70,12 +71,12 @@ public:
     void mnuMainHelpAboutClick();
     void FormCreate();
     // Draws the decoration on the client area, then refreshes the display.
-    void FormPaint(QPainter &canvas);
+    void FormPaint(QPainter& canvas);
     void sbRChange();
     void sbGChange();
     void sbBChange();
     // `Key` is the typed character: Enter is 13. Setting it to the null character consumes it.
-    void txtHexValueKeyPress(QChar &Key);
+    void txtHexValueKeyPress(QChar& Key);
     void btnWebSafeClick();
     void btnColorPickerClick();
     void ImageSpectrum1MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
@@ -106,13 +107,13 @@ public:
     // release never reaches their control (a modal window opened, the window deactivated).
     void endDrags();
 
-    [[nodiscard]] const PointerConfinement &confinement() const { return confinement_; }
+    [[nodiscard]] const PointerConfinement& confinement() const { return confinement_; }
 
 protected:
-    bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void createControls();
@@ -120,24 +121,24 @@ private:
     void runFormCreate();
 
     // The one pattern behind the fifteen pick handlers.
-    void controlMouseDown(ImageView *control, int X, int Y);
-    void controlMouseMove(ImageView *control, int X, int Y);
-    void controlMouseUp(ImageView *control, int X, int Y);
-    void PickFrom(ImageView *control, int X, int Y);
+    void controlMouseDown(ImageView* control, int X, int Y);
+    void controlMouseMove(ImageView* control, int X, int Y);
+    void controlMouseUp(ImageView* control, int X, int Y);
+    void PickFrom(ImageView* control, int X, int Y);
 
     // The key preview: true when `event` reaches the window for the first time, not while it
     // climbs from a child that ignored it to its parents.
-    bool isFirstDelivery(QObject *watched, QEvent *event);
+    bool isFirstDelivery(QObject* watched, QEvent* event);
 
-    ClientArea *client_ = nullptr;
+    ClientArea* client_ = nullptr;
     PointerConfinement confinement_;
     int refreshCount_ = 0;
     bool centred_ = false;
-    const QEvent *previewedKey_ = nullptr;
+    const QEvent* previewedKey_ = nullptr;
     QPointer<QObject> previewedKeyReceiver_;
 };
 
-extern TfrmMain *frmMain;
+extern TfrmMain* frmMain;
 
 // While set, RefreshDisplay returns at once: commands that set several channels refresh once.
 extern bool RefreshBlocked;

@@ -1,6 +1,6 @@
 #include "PaintBox.h"
 
-PaintBox::PaintBox(QWidget *parent) : ImageView(parent)
+PaintBox::PaintBox(QWidget* parent) : ImageView(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

@@ -9,8 +9,8 @@ class PaintBox : public ImageView
     Q_OBJECT
 
 public:
-    explicit PaintBox(QWidget *parent = nullptr);
+    explicit PaintBox(QWidget* parent = nullptr);
 
-    [[nodiscard]] const QImage &image() const { return heldImage(); }
-    void setImage(const QImage &image) { holdImage(image); }
+    [[nodiscard]] const QImage& image() const { return heldImage(); }
+    void setImage(const QImage& image) { holdImage(image); }
 };

@@ -5,11 +5,17 @@
 
 #include <algorithm>
 
-void PointerConfinement::confine(QWidget *control) { control_ = control; }
+void PointerConfinement::confine(QWidget* control)
+{
+    control_ = control;
+}
 
-void PointerConfinement::free() { control_ = nullptr; }
+void PointerConfinement::free()
+{
+    control_ = nullptr;
+}
 
-void PointerConfinement::keepInside(QWidget *control, QPoint position)
+void PointerConfinement::keepInside(QWidget* control, QPoint position)
 {
     if (!control_ || control != control_ || !canMovePointer())
         return;
@@ -18,7 +24,7 @@ void PointerConfinement::keepInside(QWidget *control, QPoint position)
         QCursor::setPos(control->screen(), control->mapToGlobal(inside));
 }
 
-QPoint PointerConfinement::clampToControl(const QWidget *control, QPoint position)
+QPoint PointerConfinement::clampToControl(const QWidget* control, QPoint position)
 {
     return {std::clamp(position.x(), 0, std::max(0, control->width() - 1)),
             std::clamp(position.y(), 0, std::max(0, control->height() - 1))};

@@ -11,18 +11,18 @@ class PointerConfinement
 {
 public:
     // Confines the pointer to `control`'s rectangle on screen (again, if it already was).
-    void confine(QWidget *control);
+    void confine(QWidget* control);
     // Frees the pointer; harmless when it is not confined.
     void free();
 
-    [[nodiscard]] QWidget *control() const { return control_; }
+    [[nodiscard]] QWidget* control() const { return control_; }
 
     // Called with a move's position in `control`'s coordinates: while the pointer is confined
     // to it and the position lies outside, the pointer goes back inside.
-    void keepInside(QWidget *control, QPoint position);
+    void keepInside(QWidget* control, QPoint position);
 
     // The nearest point of `control`'s own pixels.
-    [[nodiscard]] static QPoint clampToControl(const QWidget *control, QPoint position);
+    [[nodiscard]] static QPoint clampToControl(const QWidget* control, QPoint position);
 
     [[nodiscard]] static bool canMovePointer();
 
