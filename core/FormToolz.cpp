@@ -76,24 +76,31 @@ inline void putPixel(uchar *p, std::uint8_t r, std::uint8_t g, std::uint8_t b)
 }
 
 // Fills `count` pixels from `p` with one colour. Eight pixels make 24 bytes, three 64-bit
-// words, so a run is written a word at a time rather than a byte at a time.
+// words, so a run is written a word at a time rather than a byte at a time. The words are kept
+// apart (not an array) so that they stay in registers: a 16-byte reload of two 8-byte stores
+// would stall on every row.
 void fillPixels(uchar *p, int count, std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
-    std::uint64_t words[3];
+    std::uint64_t w0, w1, w2;
     if constexpr (std::endian::native == std::endian::little) {
         const std::uint64_t bgr = b | (g << 8) | (std::uint64_t{r} << 16);
-        words[0] = bgr | (bgr << 24) | (bgr << 48);
-        words[1] = (bgr >> 16) | (bgr << 8) | (bgr << 32) | (bgr << 56);
-        words[2] = (bgr >> 8) | (bgr << 16) | (bgr << 40);
+        w0 = bgr | (bgr << 24) | (bgr << 48);
+        w1 = (bgr >> 16) | (bgr << 8) | (bgr << 32) | (bgr << 56);
+        w2 = (bgr >> 8) | (bgr << 16) | (bgr << 40);
     } else {
         uchar pattern[24];
         for (int i = 0; i < 8; ++i)
             putPixel(pattern + 3 * i, r, g, b);
-        std::memcpy(words, pattern, sizeof words);
+        std::memcpy(&w0, pattern, 8);
+        std::memcpy(&w1, pattern + 8, 8);
+        std::memcpy(&w2, pattern + 16, 8);
     }
     int x = 0;
-    for (; x + 8 <= count; x += 8, p += 24)
-        std::memcpy(p, words, sizeof words);
+    for (; x + 8 <= count; x += 8, p += 24) {
+        std::memcpy(p, &w0, 8);
+        std::memcpy(p + 8, &w1, 8);
+        std::memcpy(p + 16, &w2, 8);
+    }
     for (; x < count; ++x, p += 3)
         putPixel(p, r, g, b);
 }
