@@ -191,6 +191,7 @@ void tst_Platform::localeIdFromName_data()
     QTest::newRow("de_DE") << u"de_DE.UTF-8"_s << other;
     QTest::newRow("fi_FI") << u"fi_FI"_s << other;
     QTest::newRow("garbage") << u"#?!\u00e5\u00e4"_s << other;
+    QTest::newRow("long s is not s") << u"\u017Fv_SE"_s << other;
     QTest::newRow("only a codeset") << u".UTF-8"_s << platform::LocaleEnglishUS;
     QTest::newRow("only a modifier") << u"@euro"_s << platform::LocaleEnglishUS;
 }
