@@ -31,12 +31,24 @@ HEX_BOX = (24, 264, 281, 23)
 SETTLE = 0.4
 
 
-class MainWindow:
-    """The main window of a running program: where its client area lies on the screen."""
+class ScaledApp(x11.App):
+    """The program at a display scale (QT_SCALE_FACTOR), in English."""
 
-    def __init__(self, display, app, title):
+    def __init__(self, binary, display, scale):
+        env = x11.x_env(display)
+        env["QT_SCALE_FACTOR"] = str(scale)
+        self.proc = subprocess.Popen([binary], env=env, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE)
+
+
+class MainWindow:
+    """The main window of a running program: where its client area lies on the screen, in
+    device pixels (logical client positions times `scale`)."""
+
+    def __init__(self, display, app, title, scale=1):
         self.display = display
         self.app = app
+        self.scale = scale
         self.id = x11.wait_for_window(display, app.proc.pid, "^" + re.escape(title) + "$")
         # Without a window manager the window may still be moving into place when it maps.
         deadline = time.monotonic() + x11.TIMEOUT
@@ -48,8 +60,9 @@ class MainWindow:
             previous = current
             time.sleep(0.2)
         self.left, self.top, self.width, self.height = previous
-        self.menu = self.height - CLIENT_HEIGHT
-        check(0 < self.menu < 80, f"menu bar height {self.menu} from window height {self.height}")
+        self.menu = self.height - CLIENT_HEIGHT * scale
+        check(0 < self.menu < 80 * scale,
+              f"menu bar height {self.menu} from window height {self.height}")
         tool(display, "xdotool", "windowfocus", "--sync", str(self.id))
 
     def _geometry(self):
@@ -61,12 +74,14 @@ class MainWindow:
 
     def screen(self, x, y):
         """A point of the client area on the screen."""
-        return self.left + x, self.top + self.menu + y
+        return (round(self.left + x * self.scale),
+                round(self.top + self.menu + y * self.scale))
 
     def control_rect(self, control):
         """The control's rectangle on the screen: left, top, right, bottom (exclusive)."""
         left, top = self.screen(control[0], control[1])
-        return left, top, left + control[2], top + control[3]
+        right, bottom = self.screen(control[0] + control[2], control[1] + control[3])
+        return left, top, right, bottom
 
     def xdotool(self, *args):
         return tool(self.display, "xdotool", *[str(a) for a in args])
@@ -129,8 +144,10 @@ def drag_past_edge(window, control, start, outside):
     return seen
 
 
-def inside(point, rect):
-    return rect[0] <= point[0] < rect[2] and rect[1] <= point[1] < rect[3]
+def inside(point, rect, slack=0):
+    """Inside the rectangle; `slack` device pixels allow for rounding at fractional scales."""
+    return (rect[0] - slack <= point[0] < rect[2] + slack
+            and rect[1] - slack <= point[1] < rect[3] + slack)
 
 
 # Cases -----------------------------------------------------------------------------------------
@@ -165,6 +182,23 @@ def case_drag_past_edge(binary, display):
             check(window.pointer() == (5, 5), f"{name}: the pointer is still held after release")
     finally:
         app.stop()
+
+
+def case_drag_past_edge_scaled(binary, display):
+    """At display scales 1.5 and 2 a drag past the vertical spectrum's bottom still holds the
+    pointer on the control and picks its bottom colour."""
+    for scale in (1.5, 2):
+        app = ScaledApp(binary, display, scale)
+        try:
+            window = MainWindow(display, app, "Orvo-Tintwell 1.20", scale)
+            rect = window.control_rect(SPECTRUM_2)
+            seen = drag_past_edge(window, SPECTRUM_2, (336, 200), (rect[2] + 200, 1020))
+            check(inside(seen, rect, slack=1),
+                  f"scale {scale}: the pointer left the control: at {seen}, control {rect}")
+            code = copied_code(window)
+            check(code == "#FF0000", f"scale {scale}: picked {code!r}, expected #FF0000")
+        finally:
+            app.stop()
 
 
 def case_clipboard_and_preview(binary, display):
@@ -239,6 +273,7 @@ def case_about_and_quit(binary, display):
 
 CASES = {
     "drag_past_edge": case_drag_past_edge,
+    "drag_past_edge_scaled": case_drag_past_edge_scaled,
     "clipboard_and_preview": case_clipboard_and_preview,
     "about_and_quit": case_about_and_quit,
 }
