@@ -542,23 +542,26 @@ void tst_Commands::preview()
 
 void tst_Commands::colourDialog_data()
 {
-    QTest::addColumn<bool>("confirm");
+    // How the dialog ends: "accept", "reject", or the keys F8 and then Esc typed into it, which
+    // belong to the dialog and not to the main window.
+    QTest::addColumn<QString>("ending");
     QTest::addColumn<QColor>("chosen");
     QTest::addColumn<QColor>("expected");
     QTest::addColumn<int>("changes");
 
     const QColor shown(10, 20, 30);
-    QTest::newRow("cancelled") << false << QColor(1, 2, 3) << shown << 0;
-    QTest::newRow("confirmed, colour already shown") << true << shown << shown << 0;
-    QTest::newRow("confirmed, new colour") << true << QColor(200, 100, 50) << QColor(200, 100, 50)
-                                           << 3;
-    QTest::newRow("confirmed, one channel differs") << true << QColor(10, 20, 31)
+    QTest::newRow("cancelled") << "reject" << QColor(1, 2, 3) << shown << 0;
+    QTest::newRow("cancelled with Esc") << "keys" << QColor(1, 2, 3) << shown << 0;
+    QTest::newRow("confirmed, colour already shown") << "accept" << shown << shown << 0;
+    QTest::newRow("confirmed, new colour") << "accept" << QColor(200, 100, 50)
+                                           << QColor(200, 100, 50) << 3;
+    QTest::newRow("confirmed, one channel differs") << "accept" << QColor(10, 20, 31)
                                                     << QColor(10, 20, 31) << 1;
 }
 
 void tst_Commands::colourDialog()
 {
-    QFETCH(bool, confirm);
+    QFETCH(QString, ending);
     QFETCH(QColor, chosen);
     QFETCH(QColor, expected);
     QFETCH(int, changes);
@@ -573,6 +576,7 @@ void tst_Commands::colourDialog()
     bool blockedWhileOpen = false;
     QColor offered;
     int refreshesWhileOpen = -1;
+    bool endedAtOnce = false;
     whenShown(w->ColorDialog, [&] {
         opened = true;
         blockedWhileOpen = RefreshBlocked;
@@ -581,16 +585,23 @@ void tst_Commands::colourDialog()
         w->client()->repaint();
         refreshesWhileOpen = w->refreshCount() - before;
         w->ColorDialog->setCurrentColor(chosen);
-        if (confirm)
+        if (ending == u"accept") {
             w->ColorDialog->accept();
-        else
+        } else if (ending == u"reject") {
             w->ColorDialog->reject();
+        } else {
+            QTest::keyClick(w->ColorDialog, Qt::Key_F8);
+            QTest::keyClick(w->ColorDialog, Qt::Key_Escape);
+        }
+        endedAtOnce = !w->ColorDialog->isVisible();
     });
     QTimer::singleShot(10000, w->ColorDialog, [&] { w->ColorDialog->reject(); });
 
     w->btnColorPicker->click();
 
     QVERIFY(opened);
+    QVERIFY(endedAtOnce);
+    QVERIFY(!WebSafeView);
     QVERIFY(blockedWhileOpen);
     QCOMPARE(offered, QColor(10, 20, 30));
     QCOMPARE(refreshesWhileOpen, 0);
