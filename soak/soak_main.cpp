@@ -8,7 +8,8 @@
 // window (an exception report) is a failure. The about box goes through a message box service
 // that only records what it was asked to show.
 //
-// --memory measures the resident size around 10,000 F8 toggles and 100,000 refreshes instead.
+// --memory measures the resident size around 10,000 F8 toggles and 100,000 refreshes instead;
+// --script runs a short fixed session ending with Quit, for the leak check under Valgrind.
 #include "Application.h"
 #include "ApplicationTitle.h"
 #include "CommandLine.h"
@@ -153,7 +154,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Records mouse events that reach the pickable controls while no action sends one.
+// Records mouse events that reach the pickable controls while no action sends one (from the
+// platform, a timer or a synthetic move), so that the history shows them beside a failure.
 class StrayMouseWatch : public QObject
 {
 public:
@@ -1101,7 +1103,7 @@ private:
     bool modalShown_ = false;
 };
 
-int run(int argc, char **argv, const Options &options)
+int run(char **argv, const Options &options)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -1115,7 +1117,6 @@ int run(int argc, char **argv, const Options &options)
         {options.english ? QStringLiteral("/ENGLISH") : QStringLiteral("/SWEDISH")});
     platform::setStartupLocale(platform::LocaleEnglishUS);
     platform::setApplicationTitle(QStringLiteral("Tintwell 1.20"));
-    (void)argc;
 
     auto main = std::make_unique<TfrmMain>();
     frmMain = main.get();
@@ -1185,5 +1186,5 @@ int run(int argc, char **argv, const Options &options)
 int main(int argc, char **argv)
 {
     const Options options = parseOptions(argc, argv);
-    return run(argc, argv, options);
+    return run(argv, options);
 }
