@@ -34,16 +34,19 @@ std::unique_ptr<TfrmMain> showWindow()
     return window;
 }
 
-QPoint inWindow(const QWidget *control, QPoint p) { return control->mapTo(control->window(), p); }
+QPoint inWindow(const QWidget* control, QPoint p)
+{
+    return control->mapTo(control->window(), p);
+}
 
 // Counts the calls of the window's paint handler, so the report shows how many repaints of the
 // client area a pick causes besides the repaints of the controls.
-std::shared_ptr<int> countPaints(TfrmMain &window)
+std::shared_ptr<int> countPaints(TfrmMain& window)
 {
     auto paints = std::make_shared<int>(0);
-    auto *client = qobject_cast<ClientArea *>(window.client());
+    auto* client = qobject_cast<ClientArea*>(window.client());
     if (client) {
-        client->setPaintHandler([&window, paints](QPainter &canvas) {
+        client->setPaintHandler([&window, paints](QPainter& canvas) {
             ++*paints;
             window.FormPaint(canvas);
         });
@@ -55,15 +58,15 @@ std::shared_ptr<int> countPaints(TfrmMain &window)
 class PaintCounter : public QObject
 {
 public:
-    explicit PaintCounter(QWidget *root)
+    explicit PaintCounter(QWidget* root)
     {
-        for (QWidget *child : root->findChildren<QWidget *>())
+        for (QWidget* child : root->findChildren<QWidget*>())
             child->installEventFilter(this);
     }
     int count = 0;
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::Paint)
             ++count;
@@ -72,9 +75,9 @@ protected:
 };
 
 // Drags along the control's gradient, one pixel per move, back and forth.
-void drag(benchmark::State &state, TfrmMain &window, ImageView *control)
+void drag(benchmark::State& state, TfrmMain& window, ImageView* control)
 {
-    QWindow *handle = window.windowHandle();
+    QWindow* handle = window.windowHandle();
     const bool across = control->width() > control->height();
     const int extent = across ? control->width() : control->height();
     const auto pointAt = [&](int i) {
@@ -101,7 +104,7 @@ void drag(benchmark::State &state, TfrmMain &window, ImageView *control)
     state.counters["paint_events_per_pick"] = controlPaints.count / picks;
 }
 
-void BM_DragOverRedBar(benchmark::State &state)
+void BM_DragOverRedBar(benchmark::State& state)
 {
     auto window = showWindow();
     if (!window) {
@@ -112,7 +115,7 @@ void BM_DragOverRedBar(benchmark::State &state)
 }
 BENCHMARK(BM_DragOverRedBar)->Unit(benchmark::kMicrosecond);
 
-void BM_DragOverVerticalSpectrum(benchmark::State &state)
+void BM_DragOverVerticalSpectrum(benchmark::State& state)
 {
     auto window = showWindow();
     if (!window) {
@@ -129,22 +132,24 @@ bool dragPicks()
     auto window = showWindow();
     if (!window)
         return false;
-    QWindow *handle = window->windowHandle();
+    QWindow* handle = window->windowHandle();
     QTest::mousePress(handle, Qt::LeftButton, {}, inWindow(window->pbR, QPoint(10, 5)));
     QTest::mouseMove(handle, inWindow(window->pbR, QPoint(278, 5)));
     const bool red = window->currentColor() == RGBColor(255, 100, 200);
     QTest::mouseMove(handle, inWindow(window->ImageSpectrum2, QPoint(10, 0)));
     const bool clamped = window->currentColor() == RGBColor(255, 100, 200);
-    QTest::mouseRelease(handle, Qt::LeftButton, {}, inWindow(window->ImageSpectrum2, QPoint(10, 0)));
+    QTest::mouseRelease(handle, Qt::LeftButton, {},
+                        inWindow(window->ImageSpectrum2, QPoint(10, 0)));
     QTest::mousePress(handle, Qt::LeftButton, {}, inWindow(window->ImageSpectrum2, QPoint(10, 31)));
     const bool spectrum = window->currentColor() == RGBColor(255, 128, 0);
-    QTest::mouseRelease(handle, Qt::LeftButton, {}, inWindow(window->ImageSpectrum2, QPoint(10, 31)));
+    QTest::mouseRelease(handle, Qt::LeftButton, {},
+                        inWindow(window->ImageSpectrum2, QPoint(10, 31)));
     return red && clamped && spectrum;
 }
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -33,14 +33,14 @@ namespace {
 const QStringList Swedish{QStringLiteral("/SWEDISH")};
 const QStringList English{QStringLiteral("/ENGLISH")};
 
-std::unique_ptr<TfrmMain> makeWindow(const QStringList &arguments = Swedish)
+std::unique_ptr<TfrmMain> makeWindow(const QStringList& arguments = Swedish)
 {
     platform::setCommandLineArguments(arguments);
     platform::setApplicationTitle(Texts::text(Texts::ApplicationTitle, true));
     return std::make_unique<TfrmMain>();
 }
 
-std::unique_ptr<TfrmMain> showWindow(const QStringList &arguments = Swedish)
+std::unique_ptr<TfrmMain> showWindow(const QStringList& arguments = Swedish)
 {
     auto window = makeWindow(arguments);
     window->show();
@@ -50,26 +50,31 @@ std::unique_ptr<TfrmMain> showWindow(const QStringList &arguments = Swedish)
     return window;
 }
 
-void setColour(TfrmMain &w, const QColor &colour)
+void setColour(TfrmMain& w, const QColor& colour)
 {
     w.sbR->setValue(colour.red());
     w.sbG->setValue(colour.green());
     w.sbB->setValue(colour.blue());
 }
 
-QColor colourOf(const TfrmMain &w) { return QColor(w.sbR->value(), w.sbG->value(), w.sbB->value()); }
+QColor colourOf(const TfrmMain& w)
+{
+    return QColor(w.sbR->value(), w.sbG->value(), w.sbB->value());
+}
 
-QString codeOf(const QColor &colour) { return colour.name(QColor::HexRgb).toUpper(); }
+QString codeOf(const QColor& colour)
+{
+    return colour.name(QColor::HexRgb).toUpper();
+}
 
 // Change events of the three channel scroll bars, counted together.
 class ChangeCounter
 {
 public:
-    explicit ChangeCounter(const TfrmMain &w)
+    explicit ChangeCounter(const TfrmMain& w)
         : r_(w.sbR, &QScrollBar::valueChanged), g_(w.sbG, &QScrollBar::valueChanged),
           b_(w.sbB, &QScrollBar::valueChanged)
-    {
-    }
+    {}
     [[nodiscard]] int count() const { return int(r_.count() + g_.count() + b_.count()); }
 
 private:
@@ -90,25 +95,25 @@ public:
         bool webSafeView;
     };
 
-    KeyRecorder(QWidget *control, const TfrmMain &w) : w_(w) { control->installEventFilter(this); }
+    KeyRecorder(QWidget* control, const TfrmMain& w) : w_(w) { control->installEventFilter(this); }
     QList<Seen> seen;
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::KeyPress)
-            seen.append({static_cast<QKeyEvent *>(event)->key(), colourOf(w_), WebSafeView});
+            seen.append({static_cast<QKeyEvent*>(event)->key(), colourOf(w_), WebSafeView});
         return false;
     }
 
 private:
-    const TfrmMain &w_;
+    const TfrmMain& w_;
 };
 
 // Runs `whileShown` as soon as `dialog` is on screen, so a modal command can be driven and ended.
-void whenShown(QDialog *dialog, std::function<void()> whileShown)
+void whenShown(QDialog* dialog, std::function<void()> whileShown)
 {
-    auto *timer = new QTimer(dialog);
+    auto* timer = new QTimer(dialog);
     QObject::connect(timer, &QTimer::timeout, dialog, [dialog, timer, whileShown] {
         if (dialog->isVisible()) {
             timer->stop();
@@ -119,7 +124,7 @@ void whenShown(QDialog *dialog, std::function<void()> whileShown)
     timer->start(5);
 }
 
-bool isWebSafe(const QImage &image)
+bool isWebSafe(const QImage& image)
 {
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -131,7 +136,7 @@ bool isWebSafe(const QImage &image)
     return true;
 }
 
-QWidget *controlNamed(const TfrmMain &w, const QString &name)
+QWidget* controlNamed(const TfrmMain& w, const QString& name)
 {
     if (name == u"txtHexValue")
         return w.txtHexValue;
@@ -203,22 +208,21 @@ void tst_Commands::buttons_data()
     QTest::newRow("web-safe") << "btnWebSafe" << QColor(24, 25, 229) << QColor(0, 51, 255)
                               << QColor(0, 51, 255) << 3 << 1;
     QTest::newRow("web-safe, already web-safe")
-        << "btnWebSafe" << QColor(51, 102, 153) << QColor(51, 102, 153) << QColor(51, 102, 153)
-        << 0 << 1;
+        << "btnWebSafe" << QColor(51, 102, 153) << QColor(51, 102, 153) << QColor(51, 102, 153) << 0
+        << 1;
     QTest::newRow("darker") << "btnDarker" << QColor(100, 130, 20) << QColor(102, 153, 0)
                             << QColor(51, 102, 0) << 5 << 2;
     QTest::newRow("lighter") << "btnLighter" << QColor(100, 130, 20) << QColor(102, 153, 0)
                              << QColor(153, 204, 51) << 6 << 2;
-    QTest::newRow("lighter stops at 255") << "btnLighter" << QColor(230, 230, 230)
-                                          << QColor(255, 255, 255) << QColor(255, 255, 255)
-                                          << 3 << 2;
-    QTest::newRow("darker at black") << "btnDarker" << QColor(0, 0, 0) << QColor(0, 0, 0)
-                                     << QColor(0, 0, 0) << 0 << 2;
+    QTest::newRow("lighter stops at 255")
+        << "btnLighter" << QColor(230, 230, 230) << QColor(255, 255, 255) << QColor(255, 255, 255)
+        << 3 << 2;
+    QTest::newRow("darker at black")
+        << "btnDarker" << QColor(0, 0, 0) << QColor(0, 0, 0) << QColor(0, 0, 0) << 0 << 2;
     QTest::newRow("lighter at white") << "btnLighter" << QColor(255, 255, 255)
-                                      << QColor(255, 255, 255) << QColor(255, 255, 255) << 0
-                                      << 2;
-    QTest::newRow("darker stops at 0") << "btnDarker" << QColor(30, 60, 255) << QColor(51, 51, 255)
-                                       << QColor(0, 0, 204) << 5 << 2;
+                                      << QColor(255, 255, 255) << QColor(255, 255, 255) << 0 << 2;
+    QTest::newRow("darker stops at 0")
+        << "btnDarker" << QColor(30, 60, 255) << QColor(51, 51, 255) << QColor(0, 0, 204) << 5 << 2;
 }
 
 void tst_Commands::buttons()
@@ -232,7 +236,7 @@ void tst_Commands::buttons()
 
     auto w = makeWindow();
     setColour(*w, start);
-    QPushButton *pressed = button == u"btnWebSafe" ? w->btnWebSafe
+    QPushButton* pressed = button == u"btnWebSafe"  ? w->btnWebSafe
                            : button == u"btnDarker" ? w->btnDarker
                                                     : w->btnLighter;
     // The colour after the web-safe step, seen right after its own refresh.
@@ -273,20 +277,20 @@ void tst_Commands::hexEnter_data()
     const QColor grey(9, 9, 9);
     QTest::newRow("lower case") << "#ff8000" << int(Qt::Key_Return) << QColor(0, 0, 0)
                                 << QColor(255, 128, 0) << "#FF8000" << 2 << 1 << false;
-    QTest::newRow("unreadable pair") << "#GG0010" << int(Qt::Key_Return) << grey
-                                     << QColor(0, 0, 16) << "#000010" << 3 << 1 << false;
+    QTest::newRow("unreadable pair") << "#GG0010" << int(Qt::Key_Return) << grey << QColor(0, 0, 16)
+                                     << "#000010" << 3 << 1 << false;
     QTest::newRow("every pair unreadable") << "#x!z?-+" << int(Qt::Key_Return) << grey
                                            << QColor(0, 0, 0) << "#000000" << 3 << 1 << false;
-    QTest::newRow("code already shown") << "#0A141E" << int(Qt::Key_Return) << shown << shown
-                                        << "#0A141E" << 0 << 1 << true;
+    QTest::newRow("code already shown")
+        << "#0A141E" << int(Qt::Key_Return) << shown << shown << "#0A141E" << 0 << 1 << true;
     QTest::newRow("code already shown, keypad Enter")
         << "#0A141E" << int(Qt::Key_Enter) << shown << shown << "#0A141E" << 0 << 1 << true;
     QTest::newRow("colour already shown, lower case")
         << "#0a141e" << int(Qt::Key_Return) << shown << shown << "#0A141E" << 0 << 1 << false;
-    QTest::newRow("six characters") << "#12345" << int(Qt::Key_Return) << grey << grey
-                                    << "#12345" << 0 << 0 << false;
-    QTest::newRow("seven characters without #") << "FF80001" << int(Qt::Key_Return) << grey
-                                                << grey << "FF80001" << 0 << 0 << false;
+    QTest::newRow("six characters")
+        << "#12345" << int(Qt::Key_Return) << grey << grey << "#12345" << 0 << 0 << false;
+    QTest::newRow("seven characters without #")
+        << "FF80001" << int(Qt::Key_Return) << grey << grey << "FF80001" << 0 << 0 << false;
     QTest::newRow("# not first") << "F#F8000" << int(Qt::Key_Enter) << grey << grey << "F#F8000"
                                  << 0 << 0 << false;
     QTest::newRow("empty") << "" << int(Qt::Key_Return) << grey << grey << "" << 0 << 0 << false;
@@ -359,16 +363,16 @@ void tst_Commands::escape_data()
     QTest::addColumn<QColor>("start");
     QTest::addColumn<int>("changes");
 
-    QTest::newRow("from the hex box") << "txtHexValue" << int(Qt::NoModifier)
-                                      << QColor(1, 2, 3) << 3;
-    QTest::newRow("from the hex box at black") << "txtHexValue" << int(Qt::NoModifier)
-                                               << QColor(0, 0, 0) << 0;
-    QTest::newRow("shift, from a scroll bar") << "sbG" << int(Qt::ShiftModifier)
-                                              << QColor(0, 200, 0) << 1;
-    QTest::newRow("ctrl, from a button") << "btnLighter" << int(Qt::ControlModifier)
-                                         << QColor(255, 255, 255) << 3;
-    QTest::newRow("at black, from a button") << "btnLighter" << int(Qt::NoModifier)
-                                             << QColor(0, 0, 0) << 0;
+    QTest::newRow("from the hex box")
+        << "txtHexValue" << int(Qt::NoModifier) << QColor(1, 2, 3) << 3;
+    QTest::newRow("from the hex box at black")
+        << "txtHexValue" << int(Qt::NoModifier) << QColor(0, 0, 0) << 0;
+    QTest::newRow("shift, from a scroll bar")
+        << "sbG" << int(Qt::ShiftModifier) << QColor(0, 200, 0) << 1;
+    QTest::newRow("ctrl, from a button")
+        << "btnLighter" << int(Qt::ControlModifier) << QColor(255, 255, 255) << 3;
+    QTest::newRow("at black, from a button")
+        << "btnLighter" << int(Qt::NoModifier) << QColor(0, 0, 0) << 0;
 }
 
 void tst_Commands::escape()
@@ -381,7 +385,7 @@ void tst_Commands::escape()
     auto w = showWindow();
     QVERIFY(w);
     setColour(*w, start);
-    QWidget *focused = controlNamed(*w, focus);
+    QWidget* focused = controlNamed(*w, focus);
     focused->setFocus();
     QCOMPARE(QApplication::focusWidget(), focused);
     const ChangeCounter changeEvents(*w);
@@ -402,7 +406,7 @@ void tst_Commands::keysGoOnToTheControl_data()
     QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("key");
 
-    for (const char *focus : {"txtHexValue", "sbG", "btnLighter"}) {
+    for (const char* focus : {"txtHexValue", "sbG", "btnLighter"}) {
         QTest::addRow("Esc to %s", focus) << QString::fromLatin1(focus) << int(Qt::Key_Escape);
         QTest::addRow("F8 to %s", focus) << QString::fromLatin1(focus) << int(Qt::Key_F8);
         QTest::addRow("A to %s", focus) << QString::fromLatin1(focus) << int(Qt::Key_A);
@@ -419,7 +423,7 @@ void tst_Commands::keysGoOnToTheControl()
     auto w = showWindow();
     QVERIFY(w);
     setColour(*w, QColor(1, 2, 3));
-    QWidget *focused = controlNamed(*w, focus);
+    QWidget* focused = controlNamed(*w, focus);
     focused->setFocus();
     const KeyRecorder control(focused, *w);
 
@@ -450,8 +454,8 @@ void tst_Commands::webSafeViewTwice()
     QVERIFY(w);
     const QColor start(10, 100, 200);
     setColour(*w, start);
-    const QList<const ImageView *> pictured{w->pbR, w->pbG, w->pbB, w->ImageSpectrum1,
-                                            w->ImageSpectrum2};
+    const QList<const ImageView*> pictured{w->pbR, w->pbG, w->pbB, w->ImageSpectrum1,
+                                           w->ImageSpectrum2};
     const auto pictures = [&] {
         return QList<QImage>{w->pbR->image(), w->pbG->image(), w->pbB->image(),
                              w->ImageSpectrum1->picture(), w->ImageSpectrum2->picture()};
@@ -553,10 +557,10 @@ void tst_Commands::colourDialog_data()
     QTest::newRow("cancelled") << "reject" << QColor(1, 2, 3) << shown << 0;
     QTest::newRow("cancelled with Esc") << "keys" << QColor(1, 2, 3) << shown << 0;
     QTest::newRow("confirmed, colour already shown") << "accept" << shown << shown << 0;
-    QTest::newRow("confirmed, new colour") << "accept" << QColor(200, 100, 50)
-                                           << QColor(200, 100, 50) << 3;
-    QTest::newRow("confirmed, one channel differs") << "accept" << QColor(10, 20, 31)
-                                                    << QColor(10, 20, 31) << 1;
+    QTest::newRow("confirmed, new colour")
+        << "accept" << QColor(200, 100, 50) << QColor(200, 100, 50) << 3;
+    QTest::newRow("confirmed, one channel differs")
+        << "accept" << QColor(10, 20, 31) << QColor(10, 20, 31) << 1;
 }
 
 void tst_Commands::colourDialog()
@@ -616,9 +620,12 @@ void tst_Commands::swatchDoubleClick_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("copied");
-    QTest::newRow("code of the colour") << "" << "#0A141E";
-    QTest::newRow("unapplied #12") << "#12" << "#12";
-    QTest::newRow("unapplied lower case") << "#abcdef" << "#abcdef";
+    QTest::newRow("code of the colour") << ""
+                                        << "#0A141E";
+    QTest::newRow("unapplied #12") << "#12"
+                                   << "#12";
+    QTest::newRow("unapplied lower case") << "#abcdef"
+                                          << "#abcdef";
 }
 
 void tst_Commands::swatchDoubleClick()
@@ -666,10 +673,10 @@ void tst_Commands::about()
     QFETCH(QString, body);
 
     int shown = 0;
-    QObject *shownOwner = nullptr;
+    QObject* shownOwner = nullptr;
     QString shownCaption;
     QString shownBody;
-    platform::setMessageBoxService([&](QObject *owner, const QString &text, const QString &cap) {
+    platform::setMessageBoxService([&](QObject* owner, const QString& text, const QString& cap) {
         ++shown;
         shownOwner = owner;
         shownBody = text;

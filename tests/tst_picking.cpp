@@ -47,7 +47,7 @@ const QStringList ControlNames{QStringLiteral("pbR"), QStringLiteral("pbG"), QSt
                                QStringLiteral("ImageSpectrum1"), QStringLiteral("ImageSpectrum2")};
 
 // Control sizes from the window layout, for building rows before any window exists.
-QSize sizeOf(const QString &name)
+QSize sizeOf(const QString& name)
 {
     if (name == u"ImageSpectrum1")
         return {276, 32};
@@ -56,7 +56,7 @@ QSize sizeOf(const QString &name)
     return {279, 24};
 }
 
-ImageView *controlNamed(const TfrmMain &w, const QString &name)
+ImageView* controlNamed(const TfrmMain& w, const QString& name)
 {
     if (name == u"pbR")
         return w.pbR;
@@ -69,16 +69,20 @@ ImageView *controlNamed(const TfrmMain &w, const QString &name)
     return w.ImageSpectrum2;
 }
 
-QColor colourOf(const TfrmMain &w) { return QColor(w.sbR->value(), w.sbG->value(), w.sbB->value()); }
+QColor colourOf(const TfrmMain& w)
+{
+    return QColor(w.sbR->value(), w.sbG->value(), w.sbB->value());
+}
 
 QColor qcolor(TColor c)
 {
     return QColor(FormToolz::RedOf(c), FormToolz::GreenOf(c), FormToolz::BlueOf(c));
 }
 
-QPoint clamped(const QWidget *control, QPoint p)
+QPoint clamped(const QWidget* control, QPoint p)
 {
-    return {std::clamp(p.x(), 0, control->width() - 1), std::clamp(p.y(), 0, control->height() - 1)};
+    return {std::clamp(p.x(), 0, control->width() - 1),
+            std::clamp(p.y(), 0, control->height() - 1)};
 }
 
 Qt::MouseButton buttonNamed(QChar letter)
@@ -89,19 +93,31 @@ Qt::MouseButton buttonNamed(QChar letter)
 // A step of a pointer sequence as text: "press L 10 5", "move 20 5", "release L 20 5", or
 // "hover 20 5", a move that arrives with no button held although one was pressed (a release
 // that went elsewhere), which QTest cannot send as it tracks the buttons itself.
-QString press(char button, QPoint p) { return QStringLiteral("press %1 %2 %3").arg(QLatin1Char(button)).arg(p.x()).arg(p.y()); }
-QString release(char button, QPoint p) { return QStringLiteral("release %1 %2 %3").arg(QLatin1Char(button)).arg(p.x()).arg(p.y()); }
-QString move(QPoint p) { return QStringLiteral("move %1 %2").arg(p.x()).arg(p.y()); }
-QString hover(QPoint p) { return QStringLiteral("hover %1 %2").arg(p.x()).arg(p.y()); }
+QString press(char button, QPoint p)
+{
+    return QStringLiteral("press %1 %2 %3").arg(QLatin1Char(button)).arg(p.x()).arg(p.y());
+}
+QString release(char button, QPoint p)
+{
+    return QStringLiteral("release %1 %2 %3").arg(QLatin1Char(button)).arg(p.x()).arg(p.y());
+}
+QString move(QPoint p)
+{
+    return QStringLiteral("move %1 %2").arg(p.x()).arg(p.y());
+}
+QString hover(QPoint p)
+{
+    return QStringLiteral("hover %1 %2").arg(p.x()).arg(p.y());
+}
 
-void sendMove(QWidget *control, QPointF at, Qt::MouseButtons buttons)
+void sendMove(QWidget* control, QPointF at, Qt::MouseButtons buttons)
 {
     QMouseEvent event(QEvent::MouseMove, at, control->mapToGlobal(at), Qt::NoButton, buttons,
                       Qt::NoModifier);
     QApplication::sendEvent(control, &event);
 }
 
-void sendClick(QWidget *control, QPointF at)
+void sendClick(QWidget* control, QPointF at)
 {
     QMouseEvent press(QEvent::MouseButtonPress, at, control->mapToGlobal(at), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
@@ -113,31 +129,34 @@ void sendClick(QWidget *control, QPointF at)
 
 // Pointer events at a control's point, sent to its window as the platform sends them. (The widget
 // overloads of QTest would take the control's point 0,0 for "no point" and use its centre.)
-QPoint inWindow(const QWidget *control, QPoint p) { return control->mapTo(control->window(), p); }
+QPoint inWindow(const QWidget* control, QPoint p)
+{
+    return control->mapTo(control->window(), p);
+}
 
-void pressOn(QWidget *control, Qt::MouseButton button, QPoint p)
+void pressOn(QWidget* control, Qt::MouseButton button, QPoint p)
 {
     QTest::mousePress(control->window()->windowHandle(), button, {}, inWindow(control, p));
 }
 
-void releaseOn(QWidget *control, Qt::MouseButton button, QPoint p)
+void releaseOn(QWidget* control, Qt::MouseButton button, QPoint p)
 {
     QTest::mouseRelease(control->window()->windowHandle(), button, {}, inWindow(control, p));
 }
 
-void moveOver(QWidget *control, QPoint p)
+void moveOver(QWidget* control, QPoint p)
 {
     QTest::mouseMove(control->window()->windowHandle(), inWindow(control, p));
 }
 
-void clickOn(QWidget *control, QPoint p)
+void clickOn(QWidget* control, QPoint p)
 {
     pressOn(control, Qt::LeftButton, p);
     releaseOn(control, Qt::LeftButton, p);
 }
 
 // Performs one step; returns the point it names, in the control's coordinates.
-QPoint perform(QWidget *control, const QString &step)
+QPoint perform(QWidget* control, const QString& step)
 {
     const QStringList parts = step.split(u' ', Qt::SkipEmptyParts);
     const bool withButton = parts[0] == u"press" || parts[0] == u"release";
@@ -160,12 +179,12 @@ QPoint perform(QWidget *control, const QString &step)
 class PickCounter
 {
 public:
-    explicit PickCounter(TfrmMain &w)
+    explicit PickCounter(TfrmMain& w)
         : w_(w), start_(w.refreshCount()), paints_(std::make_shared<int>(0))
     {
-        auto *client = qobject_cast<ClientArea *>(w.client());
+        auto* client = qobject_cast<ClientArea*>(w.client());
         Q_ASSERT(client);
-        client->setPaintHandler([&w, paints = paints_](QPainter &canvas) {
+        client->setPaintHandler([&w, paints = paints_](QPainter& canvas) {
             ++*paints;
             w.FormPaint(canvas);
         });
@@ -173,12 +192,12 @@ public:
     [[nodiscard]] int picks() const { return w_.refreshCount() - start_ - *paints_; }
 
 private:
-    const TfrmMain &w_;
+    const TfrmMain& w_;
     int start_;
     std::shared_ptr<int> paints_;
 };
 
-bool isWebSafe(const QColor &c)
+bool isWebSafe(const QColor& c)
 {
     return c.red() % 51 == 0 && c.green() % 51 == 0 && c.blue() % 51 == 0;
 }
@@ -228,16 +247,18 @@ void tst_Picking::sequences_data()
     // Per step: whether the pointer is confined to the control afterwards.
     QTest::addColumn<QList<int>>("confined");
 
-    for (const QString &name : ControlNames) {
+    for (const QString& name : ControlNames) {
         const QSize s = sizeOf(name);
         const QPoint a(s.width() / 4, s.height() / 2);
         const QPoint b(3 * s.width() / 4, s.height() / 3);
         const QPoint c(s.width() / 2, s.height() - 1);
-        const auto row = [&name](const char *what) {
+        const auto row = [&name](const char* what) {
             return &QTest::addRow("%s: %s", qPrintable(name), what);
         };
         for (char button : {'L', 'R', 'M'}) {
-            *row(button == 'L' ? "left drag" : button == 'R' ? "right drag" : "middle drag")
+            *row(button == 'L'   ? "left drag"
+                 : button == 'R' ? "right drag"
+                                 : "middle drag")
                 << name << QStringList{press(button, a), move(b), move(c), release(button, c)}
                 << QList<int>{1, 1, 1, 1} << QList<int>{1, 1, 1, 0};
         }
@@ -246,12 +267,12 @@ void tst_Picking::sequences_data()
         *row("moves without a drag") << name << QStringList{move(a), move(b), move(c)}
                                      << QList<int>{0, 0, 0} << QList<int>{0, 0, 0};
         *row("second button during a drag")
-            << name << QStringList{press('L', a), move(b), press('R', b), release('R', b),
-                                   move(c), release('L', c)}
+            << name << QStringList{press('L', a),   move(b), press('R', b),
+                                   release('R', b), move(c), release('L', c)}
             << QList<int>{1, 1, 1, 1, 0, 0} << QList<int>{1, 1, 1, 0, 0, 0};
         *row("first release ends the drag")
-            << name << QStringList{press('M', a), press('L', a), move(b), release('L', b),
-                                   move(c), move(a), release('M', a)}
+            << name << QStringList{press('M', a), press('L', a), move(b),        release('L', b),
+                                   move(c),       move(a),       release('M', a)}
             << QList<int>{1, 1, 1, 1, 0, 0, 0} << QList<int>{1, 1, 1, 0, 0, 0, 0};
         *row("moves after the release pick nothing")
             << name << QStringList{press('L', a), release('L', a), move(b), move(c)}
@@ -260,8 +281,9 @@ void tst_Picking::sequences_data()
         const QPoint leftBelow(-20, s.height() + 10);
         const QPoint rightAbove(s.width() + 15, -12);
         *row("drag outside picks the clamped edge")
-            << name << QStringList{press('L', a), move(leftBelow), move(rightAbove),
-                                   release('L', rightAbove)}
+            << name
+            << QStringList{press('L', a), move(leftBelow), move(rightAbove),
+                           release('L', rightAbove)}
             << QList<int>{1, 1, 1, 1} << QList<int>{1, 1, 1, 0};
         *row("move with no button held ends the drag")
             << name << QStringList{press('L', a), hover(b), move(c), release('L', c)}
@@ -282,10 +304,10 @@ void tst_Picking::sequences()
     w->sbR->setValue(40);
     w->sbG->setValue(120);
     w->sbB->setValue(200);
-    ImageView *c = controlNamed(*w, control);
+    ImageView* c = controlNamed(*w, control);
     const PickCounter counter(*w);
     for (qsizetype i = 0; i < steps.size(); ++i) {
-        const QString &step = steps[i];
+        const QString& step = steps[i];
         const QColor before = colourOf(*w);
         const int picksBefore = counter.picks();
         // What a pick at the step's point must give; the picture does not change under a pick
@@ -387,7 +409,7 @@ void tst_Picking::spectrumColours()
 void tst_Picking::webSafeViewPicksWebSafe_data()
 {
     QTest::addColumn<QString>("control");
-    for (const QString &name : ControlNames)
+    for (const QString& name : ControlNames)
         QTest::newRow(qPrintable(name)) << name;
 }
 
@@ -402,17 +424,15 @@ void tst_Picking::webSafeViewPicksWebSafe()
     w->sbB->setValue(200);
     QTest::keyClick(w.get(), Qt::Key_F8);
     QVERIFY(WebSafeView);
-    ImageView *c = controlNamed(*w, control);
+    ImageView* c = controlNamed(*w, control);
     const bool across = c->width() > c->height();
     const int extent = across ? c->width() : c->height();
     for (int i = 0; i < extent; ++i) {
         const QPoint at = across ? QPoint(i, c->height() / 2) : QPoint(c->width() / 2, i);
         clickOn(c, at);
         const QColor picked = colourOf(*w);
-        QVERIFY2(isWebSafe(picked), qPrintable(QStringLiteral("%1 at %2: %3")
-                                                   .arg(control)
-                                                   .arg(i)
-                                                   .arg(picked.name())));
+        QVERIFY2(isWebSafe(picked),
+                 qPrintable(QStringLiteral("%1 at %2: %3").arg(control).arg(i).arg(picked.name())));
         // A bar keeps the web-safe steps of the two channels it does not show.
         if (control == u"pbR") {
             QCOMPARE(picked.green(), 102);
@@ -432,11 +452,11 @@ void tst_Picking::pickOfTheShownColourRefreshes()
 
     auto w = showWindow();
     QVERIFY(w);
-    ImageView *c = controlNamed(*w, control);
+    ImageView* c = controlNamed(*w, control);
     const QPoint at(c->width() / 3, c->height() / 3);
     // Along a bar's height and across a spectrum the colour does not change.
     const QPoint alike = control == u"ImageSpectrum2" ? QPoint(c->width() - 1, at.y())
-                                                       : QPoint(at.x(), c->height() - 1);
+                                                      : QPoint(at.x(), c->height() - 1);
     clickOn(c, at);
     const QColor shown = colourOf(*w);
     QSignalSpy r(w->sbR, &QScrollBar::valueChanged);
@@ -459,7 +479,7 @@ void tst_Picking::lostDragEnds_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("how");
-    for (const char *name : {"pbG", "ImageSpectrum2"}) {
+    for (const char* name : {"pbG", "ImageSpectrum2"}) {
         QTest::addRow("%s, window deactivated", name) << QString::fromLatin1(name) << "deactivate";
         QTest::addRow("%s, preview opened with F12", name)
             << QString::fromLatin1(name) << "preview";
@@ -474,7 +494,7 @@ void tst_Picking::lostDragEnds()
 
     auto w = showWindow();
     QVERIFY(w);
-    ImageView *c = controlNamed(*w, control);
+    ImageView* c = controlNamed(*w, control);
     const QPoint a(c->width() / 4, c->height() / 4);
     const QPoint b(3 * c->width() / 4, 3 * c->height() / 4);
     pressOn(c, Qt::LeftButton, a);
@@ -541,8 +561,8 @@ void tst_Picking::pickShowsColourUnderPointer()
     w->sbG->setValue(180);
     w->sbB->setValue(30);
     QTest::qWait(50);
-    for (const QString &name : ControlNames) {
-        ImageView *c = controlNamed(*w, name);
+    for (const QString& name : ControlNames) {
+        ImageView* c = controlNamed(*w, name);
         const QImage shot = w->grab().toImage();
         const qreal ratio = shot.devicePixelRatio();
         const QPointF origin = c->mapTo(w.get(), QPointF(0, 0));
@@ -550,8 +570,11 @@ void tst_Picking::pickShowsColourUnderPointer()
         // A line of device pixels through the middle of the control, along its gradient.
         const int first = int(std::ceil((across ? origin.x() : origin.y()) * ratio));
         const int last =
-            int(std::floor(((across ? origin.x() + c->width() : origin.y() + c->height())) * ratio)) - 1;
-        const int cross = int(((across ? origin.y() + c->height() / 2.0 : origin.x() + c->width() / 2.0)) * ratio);
+            int(std::floor(((across ? origin.x() + c->width() : origin.y() + c->height())) *
+                           ratio)) -
+            1;
+        const int cross = int(
+            ((across ? origin.y() + c->height() / 2.0 : origin.x() + c->width() / 2.0)) * ratio);
         QVERIFY(last > first);
         for (int d = first; d <= last; ++d) {
             const int dx = across ? d : cross;
