@@ -122,8 +122,7 @@ void fillGradient(QImage &image, int x0, int y0, int w, int h, Rgb s, Rgb e, boo
     ChannelRamp red = ramp(s.red, e.red);
     ChannelRamp green = ramp(s.green, e.green);
     ChannelRamp blue = ramp(s.blue, e.blue);
-    const auto &table = webSafeTable;
-    const auto round = [webSafe, &table](std::uint8_t v) { return webSafe ? table[v] : v; };
+    const auto round = [webSafe](std::uint8_t v) { return webSafe ? webSafeTable[v] : v; };
 
     if (!vertical) {
         for (int x = 0; x < w; ++x)
