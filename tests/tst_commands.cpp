@@ -18,6 +18,7 @@
 #include <QColorDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -166,6 +167,8 @@ private slots:
     void escape();
     void keysGoOnToTheControl_data();
     void keysGoOnToTheControl();
+    void keysLeavingTheMenuBarBelongToIt_data();
+    void keysLeavingTheMenuBarBelongToIt();
     void webSafeViewTwice_data();
     void webSafeViewTwice();
     void preview_data();
@@ -436,6 +439,36 @@ void tst_Commands::keysGoOnToTheControl()
     QCOMPARE(control.seen.front().colour, expected);
     QCOMPARE(control.seen.front().webSafeView, key == Qt::Key_F8);
     QCOMPARE(WebSafeView, key == Qt::Key_F8);
+}
+
+void tst_Commands::keysLeavingTheMenuBarBelongToIt_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Esc") << int(Qt::Key_Escape);
+    QTest::newRow("F8") << int(Qt::Key_F8);
+}
+
+// Alt+F opens the File menu; Esc closes it and leaves the menu bar in keyboard mode, where a
+// second key ends that mode. Those keys are the menu bar's, not commands of the window.
+void tst_Commands::keysLeavingTheMenuBarBelongToIt()
+{
+    QFETCH(int, key);
+
+    auto w = showWindow(English);
+    QVERIFY(w);
+    const QColor colour(51, 102, 204);
+    setColour(*w, colour);
+    w->txtHexValue->setFocus();
+    QTest::keyClick(w->txtHexValue, Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(QApplication::focusWidget(), w->mnuMain);
+
+    QTest::keyClick(w->mnuMain, Qt::Key(key));
+
+    QCOMPARE(colourOf(*w), colour);
+    QVERIFY(!WebSafeView);
 }
 
 void tst_Commands::webSafeViewTwice_data()
