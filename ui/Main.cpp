@@ -725,7 +725,9 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (isFirstDelivery(watched, event))
+        // Keys sent to the menu bar (its keyboard mode after Alt or a closed menu) are the
+        // menu's, as in a menu loop: Esc there leaves the menu bar and keeps the colour.
+        if (isFirstDelivery(watched, event) && watched != mnuMain)
             FormKeyDown(key->key(), key->modifiers());
         if (watched == txtHexValue) {
             QChar typed = typedCharacter(key);
