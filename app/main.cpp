@@ -176,6 +176,9 @@ int run(int argc, char **argv, const StartupOptions &options)
     // "-platform", say) can undo the forced offscreen platform; the language choice still reads
     // all of them.
     int qtArgc = screenshot ? 1 : argc;
+    // The menu bar is part of the fixed-size window's layout; a desktop's global menu would take
+    // it out of the window (and costs a session-bus round trip before the window is shown).
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     if (screenshot)
         screenshotPreviousHandler = qInstallMessageHandler(&screenshotMessageFilter);
     std::unique_ptr<Application> app;
