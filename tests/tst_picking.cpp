@@ -197,6 +197,14 @@ private:
     std::shared_ptr<int> paints_;
 };
 
+// The display scale the run was started with, so a scaled run cannot pass at scale 1 unnoticed.
+qreal requestedScale()
+{
+    bool ok = false;
+    const qreal scale = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+    return ok ? scale : 1.0;
+}
+
 bool isWebSafe(const QColor& c)
 {
     return c.red() % 51 == 0 && c.green() % 51 == 0 && c.blue() % 51 == 0;
@@ -544,6 +552,7 @@ void tst_Picking::everyBarValueCanBePicked()
 
     // Also when the pointer lies on any device pixel, fractional logical positions included.
     const qreal ratio = w->devicePixelRatioF();
+    QCOMPARE(ratio, requestedScale());
     reds.clear();
     for (int dx = 0; dx < int(std::floor(w->pbR->width() * ratio)); ++dx) {
         sendClick(w->pbR, QPointF(dx / ratio, 11.5));
@@ -565,6 +574,7 @@ void tst_Picking::pickShowsColourUnderPointer()
         ImageView* c = controlNamed(*w, name);
         const QImage shot = w->grab().toImage();
         const qreal ratio = shot.devicePixelRatio();
+        QCOMPARE(ratio, requestedScale());
         const QPointF origin = c->mapTo(w.get(), QPointF(0, 0));
         const bool across = c->width() > c->height();
         // A line of device pixels through the middle of the control, along its gradient.
