@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -64,7 +65,12 @@ QString missingDisplay(int argc, const char *const *argv)
 class PlatformFailureGuard
 {
 public:
-    PlatformFailureGuard() { previous_ = qInstallMessageHandler(&PlatformFailureGuard::handle); }
+    // `windowing`: Qt is to use X11 or Wayland, so a failure to start is about the display.
+    explicit PlatformFailureGuard(bool windowing)
+    {
+        windowingPlatform() = windowing;
+        previous_ = qInstallMessageHandler(&PlatformFailureGuard::handle);
+    }
     ~PlatformFailureGuard() { release(); }
     PlatformFailureGuard(const PlatformFailureGuard &) = delete;
     PlatformFailureGuard &operator=(const PlatformFailureGuard &) = delete;
@@ -75,7 +81,10 @@ public:
             return;
         qInstallMessageHandler(previous_);
         std::vector<Held> held;
-        std::swap(held, heldMessages());
+        {
+            const std::lock_guard lock(heldMutex());
+            std::swap(held, heldMessages());
+        }
         for (const Held &message : held) {
             const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
             previous_(message.type, context, message.text);
@@ -97,16 +106,37 @@ private:
         return messages;
     }
 
+    static bool &windowingPlatform()
+    {
+        static bool windowing = false;
+        return windowing;
+    }
+
+    // Qt's threads (the session bus) may log while the application object is being made.
+    static std::mutex &heldMutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
+
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
     {
+        const std::lock_guard lock(heldMutex());
         if (type == QtFatalMsg) {
-            const QString display = qEnvironmentVariable("DISPLAY");
-            printError(display.isEmpty()
-                           ? QStringLiteral("cannot open a display; --screenshot FILE renders "
-                                            "the window to a file without one")
-                           : QStringLiteral("cannot open the display \"%1\"; --screenshot FILE "
-                                            "renders the window to a file without one")
-                                 .arg(display));
+            // Qt names the display it could not reach in a warning before the fatal message,
+            // unless logging rules hide that warning.
+            bool display = windowingPlatform();
+            for (const Held &message : heldMessages())
+                display = display || message.text.contains(u"display", Qt::CaseInsensitive);
+            if (display) {
+                const QString name = qEnvironmentVariable("DISPLAY");
+                printError(QStringLiteral("cannot open the display%1; --screenshot FILE "
+                                          "renders the window to a file without one")
+                               .arg(name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name)));
+            } else {
+                printError(QStringLiteral("cannot start: %1")
+                               .arg(text.section(u'\n', 0, 0).trimmed()));
+            }
             std::_Exit(1);
         }
         heldMessages().push_back({type, QByteArray(context.category), text});
@@ -183,7 +213,10 @@ int run(int argc, char **argv, const StartupOptions &options)
         screenshotPreviousHandler = qInstallMessageHandler(&screenshotMessageFilter);
     std::unique_ptr<Application> app;
     {
-        PlatformFailureGuard guard;
+        const QByteArray platform = requestedPlatform(argc, argv);
+        PlatformFailureGuard guard(!screenshot
+                                   && (platform.isEmpty() || platform.startsWith("xcb")
+                                       || platform.startsWith("wayland")));
         app = std::make_unique<Application>(qtArgc, argv);
     }
     if (screenshot) {

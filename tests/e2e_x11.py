@@ -291,11 +291,13 @@ def case_no_display(binary, display):
     env = base_env()
     result = run_cli(binary, [], env)
     check(result.returncode == 1, f"no display: exit code {result.returncode}")
-    check(len(stderr_lines(result)) == 1, f"no display: stderr {stderr_lines(result)}")
+    lines = stderr_lines(result)
+    check(len(lines) == 1 and "display" in lines[0], f"no display: stderr {lines}")
     env["DISPLAY"] = ":" + str(unused_display_number())
     result = run_cli(binary, [], env)
     check(result.returncode == 1, f"unopenable display: exit code {result.returncode}")
-    check(len(stderr_lines(result)) == 1, f"unopenable display: stderr {stderr_lines(result)}")
+    lines = stderr_lines(result)
+    check(len(lines) == 1 and env["DISPLAY"] in lines[0], f"unopenable display: stderr {lines}")
 
 
 def case_screenshot(binary, display):
@@ -309,6 +311,18 @@ def case_screenshot(binary, display):
         width, height = png_size(out)
         check(width == CLIENT_WIDTH and CLIENT_HEIGHT < height < CLIENT_HEIGHT + 60,
               f"screenshot is {width}x{height}")
+
+        # In the chosen language: the Swedish and the English window differ.
+        pictures = []
+        for lang, args in [("sv_SE.UTF-8", []), ("C.UTF-8", []), ("sv_SE.UTF-8", ["/english"])]:
+            path = os.path.join(tmp, f"shot-{len(pictures)}.png")
+            run_env = dict(env, LANG=lang)
+            result = run_cli(binary, ["--screenshot", path, *args], run_env)
+            check(result.returncode == 0, f"--screenshot {args} LANG={lang}: {result.returncode}")
+            with open(path, "rb") as f:
+                pictures.append(f.read())
+        check(pictures[0] != pictures[1], "the Swedish and the English screenshots are the same")
+        check(pictures[1] == pictures[2], "/english does not give the English screenshot")
 
         for bad in [os.path.join(tmp, "missing", "shot.png"), tmp]:
             result = run_cli(binary, ["--screenshot", bad], env)
