@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-StartupOptions parseStartupOptions(int argc, const char *const *argv)
+StartupOptions parseStartupOptions(int argc, const char* const* argv)
 {
     bool help = false;
     bool version = false;
@@ -62,4 +62,7 @@ QString helpText()
         "  --version            show the version and exit\n");
 }
 
-QString versionText() { return QStringLiteral("Tintwell 1.20\n"); }
+QString versionText()
+{
+    return QStringLiteral("Tintwell 1.20\n");
+}

@@ -14,7 +14,7 @@ struct StartupOptions
 };
 
 // --help wins over --version, which wins over --screenshot FILE (also --screenshot=FILE).
-[[nodiscard]] StartupOptions parseStartupOptions(int argc, const char *const *argv);
+[[nodiscard]] StartupOptions parseStartupOptions(int argc, const char* const* argv);
 
 [[nodiscard]] QString helpText();
 [[nodiscard]] QString versionText();

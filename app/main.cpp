@@ -1,10 +1,10 @@
 // Start-up: our own options, the application object, the start-up locale, the message box, the
 // application title and icon, the main window and then the hidden preview window, and the event
 // loop until the main window closes.
+#include "Main.h"
 #include "Application.h"
 #include "ApplicationTitle.h"
 #include "CommandLine.h"
-#include "Main.h"
 #include "MessageBoxService.h"
 #include "StartupLocale.h"
 #include "StartupOptions.h"
@@ -29,14 +29,14 @@
 
 namespace {
 
-void printError(const QString &line)
+void printError(const QString& line)
 {
     std::fprintf(stderr, "tintwell: %s\n", qUtf8Printable(line));
     std::fflush(stderr);
 }
 
 // The platform Qt will ask for: "-platform NAME" on the command line, else QT_QPA_PLATFORM.
-QByteArray requestedPlatform(int argc, const char *const *argv)
+QByteArray requestedPlatform(int argc, const char* const* argv)
 {
     for (int i = 1; i + 1 < argc; ++i) {
         const QByteArray arg(argv[i]);
@@ -48,7 +48,7 @@ QByteArray requestedPlatform(int argc, const char *const *argv)
 
 // Qt aborts with a core dump when it finds no display. Where there plainly is none, say so in
 // one line instead. A platform named explicitly (offscreen, vnc, eglfs...) is left to Qt.
-QString missingDisplay(int argc, const char *const *argv)
+QString missingDisplay(int argc, const char* const* argv)
 {
     const QByteArray platform = requestedPlatform(argc, argv);
     if (!platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland"))
@@ -72,8 +72,8 @@ public:
         previous_ = qInstallMessageHandler(&PlatformFailureGuard::handle);
     }
     ~PlatformFailureGuard() { release(); }
-    PlatformFailureGuard(const PlatformFailureGuard &) = delete;
-    PlatformFailureGuard &operator=(const PlatformFailureGuard &) = delete;
+    PlatformFailureGuard(const PlatformFailureGuard&) = delete;
+    PlatformFailureGuard& operator=(const PlatformFailureGuard&) = delete;
 
     void release()
     {
@@ -85,7 +85,7 @@ public:
             const std::lock_guard lock(heldMutex());
             std::swap(held, heldMessages());
         }
-        for (const Held &message : held) {
+        for (const Held& message : held) {
             const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
             previous_(message.type, context, message.text);
         }
@@ -100,42 +100,43 @@ private:
         QString text;
     };
 
-    static std::vector<Held> &heldMessages()
+    static std::vector<Held>& heldMessages()
     {
         static std::vector<Held> messages;
         return messages;
     }
 
-    static bool &windowingPlatform()
+    static bool& windowingPlatform()
     {
         static bool windowing = false;
         return windowing;
     }
 
     // Qt's threads (the session bus) may log while the application object is being made.
-    static std::mutex &heldMutex()
+    static std::mutex& heldMutex()
     {
         static std::mutex mutex;
         return mutex;
     }
 
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
     {
         const std::lock_guard lock(heldMutex());
         if (type == QtFatalMsg) {
             // Qt names the display it could not reach in a warning before the fatal message,
             // unless logging rules hide that warning.
             bool display = windowingPlatform();
-            for (const Held &message : heldMessages())
+            for (const Held& message : heldMessages())
                 display = display || message.text.contains(u"display", Qt::CaseInsensitive);
             if (display) {
                 const QString name = qEnvironmentVariable("DISPLAY");
-                printError(QStringLiteral("cannot open the display%1; --screenshot FILE "
-                                          "renders the window to a file without one")
-                               .arg(name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name)));
+                printError(
+                    QStringLiteral("cannot open the display%1; --screenshot FILE "
+                                   "renders the window to a file without one")
+                        .arg(name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name)));
             } else {
-                printError(QStringLiteral("cannot start: %1")
-                               .arg(text.section(u'\n', 0, 0).trimmed()));
+                printError(
+                    QStringLiteral("cannot start: %1").arg(text.section(u'\n', 0, 0).trimmed()));
             }
             std::_Exit(1);
         }
@@ -150,12 +151,10 @@ private:
 // reported too; none of that matters for a picture, which is often made without a session.
 QtMessageHandler screenshotPreviousHandler = nullptr;
 
-void screenshotMessageFilter(QtMsgType type, const QMessageLogContext &context,
-                             const QString &text)
+void screenshotMessageFilter(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    if (type != QtFatalMsg
-        && (text.startsWith(u"This plugin does not support")
-            || text.startsWith(u"QStandardPaths: XDG_RUNTIME_DIR not set")))
+    if (type != QtFatalMsg && (text.startsWith(u"This plugin does not support") ||
+                               text.startsWith(u"QStandardPaths: XDG_RUNTIME_DIR not set")))
         return;
     screenshotPreviousHandler(type, context, text);
 }
@@ -176,7 +175,7 @@ QIcon applicationIcon()
 }
 
 // The main window as it stands, menu bar included, as a PNG. Returns an error line or nothing.
-QString writeScreenshot(QWidget *window, const QString &path)
+QString writeScreenshot(QWidget* window, const QString& path)
 {
     window->show();
     QCoreApplication::processEvents();
@@ -198,7 +197,7 @@ QString writeScreenshot(QWidget *window, const QString &path)
     return {};
 }
 
-int run(int argc, char **argv, const StartupOptions &options)
+int run(int argc, char** argv, const StartupOptions& options)
 {
     const bool screenshot = options.action == StartupOptions::Action::Screenshot;
 
@@ -214,9 +213,9 @@ int run(int argc, char **argv, const StartupOptions &options)
     std::unique_ptr<Application> app;
     {
         const QByteArray platform = requestedPlatform(argc, argv);
-        PlatformFailureGuard guard(!screenshot
-                                   && (platform.isEmpty() || platform.startsWith("xcb")
-                                       || platform.startsWith("wayland")));
+        PlatformFailureGuard guard(
+            !screenshot &&
+            (platform.isEmpty() || platform.startsWith("xcb") || platform.startsWith("wayland")));
         app = std::make_unique<Application>(qtArgc, argv);
     }
     if (screenshot) {
@@ -226,8 +225,7 @@ int run(int argc, char **argv, const StartupOptions &options)
         platform::setCommandLineArguments(arguments);
     }
 
-    platform::setStartupLocale(
-        platform::localeIdFromName(platform::localeNameFromEnvironment()));
+    platform::setStartupLocale(platform::localeIdFromName(platform::localeNameFromEnvironment()));
     installMessageBoxService();
     Application::setApplicationName(QStringLiteral("tintwell"));
     Application::setApplicationVersion(QStringLiteral("1.20"));
@@ -269,7 +267,7 @@ int run(int argc, char **argv, const StartupOptions &options)
 
 } // namespace
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     const StartupOptions options = parseStartupOptions(argc, argv);
     switch (options.action) {
@@ -299,7 +297,7 @@ int main(int argc, char *argv[])
 
     try {
         return run(argc, argv, options);
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
         printError(QStringLiteral("start-up failed: %1").arg(QString::fromLocal8Bit(e.what())));
     } catch (...) {
         printError(QStringLiteral("start-up failed"));

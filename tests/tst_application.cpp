@@ -27,7 +27,7 @@ public:
     int counted = 0;
 
 protected:
-    bool event(QEvent *e) override
+    bool event(QEvent* e) override
     {
         if (e->type() == ThrowStd)
             throw std::runtime_error("channel out of range");
@@ -63,7 +63,7 @@ public:
     BoxCloser()
     {
         connect(&timer, &QTimer::timeout, this, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || !box->isVisible())
                 return;
             ++seen.count;
@@ -74,7 +74,7 @@ public:
             seen.format = box->textFormat();
             seen.modality = box->windowModality();
             seen.parent = box->parentWidget();
-            if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
                 ok->click();
             else
                 box->reject();
@@ -102,7 +102,7 @@ private slots:
 
 void tst_Application::initTestCase()
 {
-    QVERIFY(qobject_cast<Application *>(QCoreApplication::instance()));
+    QVERIFY(qobject_cast<Application*>(QCoreApplication::instance()));
     platform::setApplicationTitle(QStringLiteral("Tintwell 1.20"));
 }
 
@@ -157,7 +157,7 @@ void tst_Application::informationBox()
     installMessageBoxService();
 
     QWidget window;
-    auto *child = new QWidget(&window);
+    auto* child = new QWidget(&window);
     window.resize(377, 449);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -175,7 +175,7 @@ void tst_Application::informationBox()
     QCOMPARE(closer.seen.modality, withOwner ? Qt::WindowModal : Qt::ApplicationModal);
 }
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     Application app(argc, argv);
     tst_Application test;

@@ -27,11 +27,11 @@ private slots:
 private:
     // Shows the preview modally and runs `whileShown` once it is up. A safety timer ends a
     // showing that nothing ended, with result -1, so a failure cannot hang the test.
-    int showAndRun(const std::function<void()> &whileShown);
+    int showAndRun(const std::function<void()>& whileShown);
     QColor colourAt(QPoint point);
 
-    TfrmTest *preview = nullptr;
-    QWidget *owner = nullptr;
+    TfrmTest* preview = nullptr;
+    QWidget* owner = nullptr;
 };
 
 void tst_Test::init()
@@ -51,7 +51,7 @@ void tst_Test::cleanup()
     owner = nullptr;
 }
 
-int tst_Test::showAndRun(const std::function<void()> &whileShown)
+int tst_Test::showAndRun(const std::function<void()>& whileShown)
 {
     QTimer safety;
     safety.setSingleShot(true);
@@ -65,7 +65,10 @@ int tst_Test::showAndRun(const std::function<void()> &whileShown)
     return preview->ShowModal(owner);
 }
 
-QColor tst_Test::colourAt(QPoint point) { return preview->grab().toImage().pixelColor(point); }
+QColor tst_Test::colourAt(QPoint point)
+{
+    return preview->grab().toImage().pixelColor(point);
+}
 
 void tst_Test::windowIsFramelessOnTopAndCoversTheScreen()
 {
@@ -157,15 +160,14 @@ void tst_Test::twoShowingsShowTheSameColour()
     QList<QColor> seen;
     const auto look = [&] {
         const QRect area = preview->rect();
-        seen << colourAt(area.topLeft()) << colourAt(area.center())
-             << colourAt(area.bottomRight());
+        seen << colourAt(area.topLeft()) << colourAt(area.center()) << colourAt(area.bottomRight());
         QTest::mouseClick(preview, Qt::LeftButton, {}, area.center());
     };
     QCOMPARE(showAndRun(look), 1);
     QCOMPARE(preview->Color(), 0x3366CC);
     QCOMPARE(showAndRun(look), 1);
     QCOMPARE(seen.size(), 6);
-    for (const QColor &colour : std::as_const(seen))
+    for (const QColor& colour : std::as_const(seen))
         QCOMPARE(colour, expected);
 }
 

@@ -4,13 +4,13 @@
 
 #include <exception>
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
-bool Application::notify(QObject *receiver, QEvent *event)
+bool Application::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
         ReportException(QString::fromLocal8Bit(e.what()));
     } catch (...) {
         ReportException(QString());

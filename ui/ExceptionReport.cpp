@@ -7,15 +7,15 @@
 
 #include <cstdio>
 
-void ReportException(const QString &message)
+void ReportException(const QString& message)
 {
     const QString text =
         message.isEmpty() ? QStringLiteral("An unexpected error occurred.") : message;
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         std::fprintf(stderr, "tintwell: %s\n", qUtf8Printable(text));
         return;
     }
-    QWidget *owner = QApplication::activeModalWidget();
+    QWidget* owner = QApplication::activeModalWidget();
     if (!owner)
         owner = QApplication::activeWindow();
     QMessageBox box(QMessageBox::Critical, platform::ApplicationTitle(), text, QMessageBox::Ok,

@@ -5,4 +5,4 @@
 #include <QString>
 
 // An empty message (an exception that carries none) is reported with a text of its own.
-void ReportException(const QString &message);
+void ReportException(const QString& message);

@@ -5,10 +5,10 @@
 #include <QMessageBox>
 #include <QWidget>
 
-void ShowInformationBox(QObject *owner, const QString &text, const QString &caption)
+void ShowInformationBox(QObject* owner, const QString& text, const QString& caption)
 {
-    QWidget *ownerWindow = nullptr;
-    if (auto *widget = qobject_cast<QWidget *>(owner))
+    QWidget* ownerWindow = nullptr;
+    if (auto* widget = qobject_cast<QWidget*>(owner))
         ownerWindow = widget->window();
     QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, ownerWindow);
     box.setTextFormat(Qt::PlainText);
@@ -16,4 +16,7 @@ void ShowInformationBox(QObject *owner, const QString &text, const QString &capt
     box.exec();
 }
 
-void installMessageBoxService() { platform::setMessageBoxService(&ShowInformationBox); }
+void installMessageBoxService()
+{
+    platform::setMessageBoxService(&ShowInformationBox);
+}

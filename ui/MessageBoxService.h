@@ -5,6 +5,6 @@
 
 class QObject;
 
-void ShowInformationBox(QObject *owner, const QString &text, const QString &caption);
+void ShowInformationBox(QObject* owner, const QString& text, const QString& caption);
 
 void installMessageBoxService();

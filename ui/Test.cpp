@@ -8,9 +8,9 @@
 #include <QScreen>
 #include <QWindow>
 
-TfrmTest *frmTest = nullptr;
+TfrmTest* frmTest = nullptr;
 
-TfrmTest::TfrmTest(QWidget *parent) : QDialog(parent)
+TfrmTest::TfrmTest(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Test"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -28,9 +28,9 @@ void TfrmTest::setColor(TColor color)
     update();
 }
 
-int TfrmTest::ShowModal(QWidget *over)
+int TfrmTest::ShowModal(QWidget* over)
 {
-    QScreen *screen = over ? over->screen() : nullptr;
+    QScreen* screen = over ? over->screen() : nullptr;
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (screen) {
@@ -43,11 +43,17 @@ int TfrmTest::ShowModal(QWidget *over)
     return exec();
 }
 
-void TfrmTest::FormMouseDown() { done(1); }
+void TfrmTest::FormMouseDown()
+{
+    done(1);
+}
 
-void TfrmTest::FormKeyDown() { done(1); }
+void TfrmTest::FormKeyDown()
+{
+    done(1);
+}
 
-bool TfrmTest::event(QEvent *event)
+bool TfrmTest::event(QEvent* event)
 {
     // Tab, Backtab and the keys that QDialog gives a meaning of its own (Esc, Enter) all end the
     // showing like any other key: take them before focus handling or shortcuts see them.
@@ -56,46 +62,55 @@ bool TfrmTest::event(QEvent *event)
         return true;
     }
     if (event->type() == QEvent::KeyPress) {
-        keyPressEvent(static_cast<QKeyEvent *>(event));
+        keyPressEvent(static_cast<QKeyEvent*>(event));
         return true;
     }
     return QDialog::event(event);
 }
 
-bool TfrmTest::eventFilter(QObject *watched, QEvent *event)
+bool TfrmTest::eventFilter(QObject* watched, QEvent* event)
 {
     // The keyboard can only be grabbed once the window is really on screen.
-    if (watched == windowHandle() && event->type() == QEvent::Expose && isVisible()
-        && windowHandle()->isExposed())
+    if (watched == windowHandle() && event->type() == QEvent::Expose && isVisible() &&
+        windowHandle()->isExposed())
         takeKeyboard();
     return QDialog::eventFilter(watched, event);
 }
 
-void TfrmTest::paintEvent(QPaintEvent *event)
+void TfrmTest::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.fillRect(event->rect(), FormToolz::toQColor(color_));
 }
 
-void TfrmTest::keyPressEvent(QKeyEvent *) { FormKeyDown(); }
+void TfrmTest::keyPressEvent(QKeyEvent*)
+{
+    FormKeyDown();
+}
 
-void TfrmTest::mousePressEvent(QMouseEvent *) { FormMouseDown(); }
+void TfrmTest::mousePressEvent(QMouseEvent*)
+{
+    FormMouseDown();
+}
 
-void TfrmTest::mouseDoubleClickEvent(QMouseEvent *) { FormMouseDown(); }
+void TfrmTest::mouseDoubleClickEvent(QMouseEvent*)
+{
+    FormMouseDown();
+}
 
-void TfrmTest::showEvent(QShowEvent *event)
+void TfrmTest::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (QWindow *window = windowHandle())
+    if (QWindow* window = windowHandle())
         window->installEventFilter(this);
     takeKeyboard();
 }
 
-void TfrmTest::hideEvent(QHideEvent *event)
+void TfrmTest::hideEvent(QHideEvent* event)
 {
     if (QWidget::keyboardGrabber() == this)
         releaseKeyboard();
-    if (QWindow *window = windowHandle())
+    if (QWindow* window = windowHandle())
         window->removeEventFilter(this);
     QDialog::hideEvent(event);
 }
@@ -105,8 +120,8 @@ void TfrmTest::takeKeyboard()
     // Shift, Ctrl or Alt alone must end the showing too, so the window needs the keyboard for
     // itself, whatever the window manager thinks of a frameless window. Platforms without
     // windows of their own (offscreen, minimal) can neither raise nor grab.
-    static const bool headless = QGuiApplication::platformName() == u"offscreen"
-                                 || QGuiApplication::platformName() == u"minimal";
+    static const bool headless = QGuiApplication::platformName() == u"offscreen" ||
+                                 QGuiApplication::platformName() == u"minimal";
     activateWindow();
     setFocus(Qt::ActiveWindowFocusReason);
     if (headless)

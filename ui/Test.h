@@ -10,7 +10,7 @@ class TfrmTest : public QDialog
     Q_OBJECT
 
 public:
-    explicit TfrmTest(QWidget *parent = nullptr);
+    explicit TfrmTest(QWidget* parent = nullptr);
 
     [[nodiscard]] TColor Color() const { return color_; }
     void setColor(TColor color);
@@ -18,20 +18,20 @@ public:
     // Shows the window modally over the whole screen that `over` is on (the primary screen when
     // `over` is null); returns the modal result (1) once the user has pressed a key or a mouse
     // button.
-    int ShowModal(QWidget *over);
+    int ShowModal(QWidget* over);
 
     void FormMouseDown();
     void FormKeyDown();
 
 protected:
-    bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void takeKeyboard();
@@ -39,4 +39,4 @@ private:
     TColor color_ = clBlack;
 };
 
-extern TfrmTest *frmTest;
+extern TfrmTest* frmTest;
