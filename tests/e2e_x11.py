@@ -150,6 +150,18 @@ def capture(display, window):
     return width, height, pixel
 
 
+def eventually(check_once, seconds=TIMEOUT):
+    """Runs check_once until it passes; the first paint may land a moment after the map."""
+    deadline = time.monotonic() + seconds
+    while True:
+        try:
+            return check_once()
+        except Failure:
+            if time.monotonic() >= deadline:
+                raise
+            time.sleep(0.1)
+
+
 def close_enough(actual, expected, tolerance=8):
     return all(abs(a - e) <= tolerance for a, e in zip(actual, expected))
 
@@ -221,21 +233,27 @@ def case_initial_picture(binary, display):
     app = App(binary, display, [], "C.UTF-8")
     try:
         window = wait_for_window(display, app.proc.pid, "^Orvo-Tintwell 1\\.20$")
-        time.sleep(0.3)  # let the first paint land
-        width, height, pixel = capture(display, window)
-        menu = height - CLIENT_HEIGHT
-        check(0 < menu < 60, f"menu bar height {menu} from a window of {width}x{height}")
-        def client(x, y):
-            return pixel(x, y + menu)
-        for x, y in [(26, 306), (49, 329), (38, 318)]:
-            check(close_enough(client(x, y), (0, 0, 0)), f"swatch at {x},{y} is {client(x, y)}")
-        left, middle, right = client(25, 76), client(25 + 139, 76), client(25 + 278, 76)
-        check(close_enough(left, (0, 0, 0)), f"red bar starts at {left}, not black")
-        check(close_enough(right, (255, 0, 0)), f"red bar ends at {right}, not red")
-        check(100 <= middle[0] <= 155 and middle[1] < 8 and middle[2] < 8,
-              f"red bar middle is {middle}, not half red")
-        check(close_enough(client(25, 64), (0, 0, 0)) and close_enough(client(303, 87), (255, 0, 0)),
-              "red bar does not fill 279x24")
+
+        def look():
+            width, height, pixel = capture(display, window)
+            menu = height - CLIENT_HEIGHT
+            check(0 < menu < 60, f"menu bar height {menu} from a window of {width}x{height}")
+
+            def client(x, y):
+                return pixel(x, y + menu)
+
+            for x, y in [(26, 306), (49, 329), (38, 318)]:
+                check(close_enough(client(x, y), (0, 0, 0)), f"swatch at {x},{y} is {client(x, y)}")
+            left, middle, right = client(25, 76), client(25 + 139, 76), client(25 + 278, 76)
+            check(close_enough(left, (0, 0, 0)), f"red bar starts at {left}, not black")
+            check(close_enough(right, (255, 0, 0)), f"red bar ends at {right}, not red")
+            check(100 <= middle[0] <= 155 and middle[1] < 8 and middle[2] < 8,
+                  f"red bar middle is {middle}, not half red")
+            check(close_enough(client(25, 64), (0, 0, 0))
+                  and close_enough(client(303, 87), (255, 0, 0)),
+                  "red bar does not fill 279x24")
+
+        eventually(look)
     finally:
         app.stop()
 
@@ -247,22 +265,29 @@ def preview_shown(display, preview):
 
 
 def case_preview(binary, display):
-    """F12 covers the screen in the colour; a key alone ends it (the keyboard is really
-    grabbed), and so does a right-button press; pointer moves do not."""
+    """F12 covers the screen in the current colour, again at every showing; a key alone ends it
+    (the keyboard is really grabbed), and so does a right-button press; pointer moves do not."""
     app = App(binary, display, [], "C.UTF-8")
     try:
         window = wait_for_window(display, app.proc.pid, "^Orvo-Tintwell 1\\.20$")
+        # The focus starts on the red scroll bar: End takes red to 255, so the preview must show
+        # pure red, which nothing else on the screen is.
+        tool(display, "xdotool", "windowfocus", "--sync", str(window))
+        tool(display, "xdotool", "key", "End")
         for ending in [["key", "shift"], ["key", "alt"], ["key", "F12"], ["click", "3"]]:
             tool(display, "xdotool", "windowfocus", "--sync", str(window))
             tool(display, "xdotool", "key", "F12")
             preview = wait_for_window(display, app.proc.pid, "^Test$")
-            time.sleep(0.3)
             width, height, _ = geometry(display, preview)
             check((width, height) == (1280, 1024), f"preview is {width}x{height}, not the screen")
-            _, _, pixel = capture(display, preview)
-            for x, y in [(0, 0), (640, 512), (1279, 1023)]:
-                check(close_enough(pixel(x, y), (0, 0, 0)),
-                      f"preview pixel {x},{y} is {pixel(x, y)}")
+
+            def look():
+                _, _, pixel = capture(display, preview)
+                for x, y in [(0, 0), (640, 512), (1279, 1023)]:
+                    check(close_enough(pixel(x, y), (255, 0, 0)),
+                          f"preview pixel {x},{y} is {pixel(x, y)}")
+
+            eventually(look)
             tool(display, "xdotool", "mousemove", "100", "100", "mousemove", "700", "500")
             time.sleep(0.2)
             check(preview_shown(display, preview), "a pointer move ended the preview")
