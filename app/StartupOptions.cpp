@@ -18,7 +18,8 @@ StartupOptions parseStartupOptions(int argc, const char* const* argv)
         } else if (arg == "--screenshot" || arg.startsWith("--screenshot=")) {
             QByteArray value;
             if (arg == "--screenshot") {
-                if (i + 1 < argc)
+                // An option after it is not taken for the file ("--screenshot --help").
+                if (i + 1 < argc && !QByteArray(argv[i + 1]).startsWith("--"))
                     value = argv[++i];
             } else {
                 value = arg.mid(int(sizeof("--screenshot=")) - 1);

@@ -13,7 +13,8 @@ struct StartupOptions
     QString error;          // for UsageError: one line, without the program name
 };
 
-// --help wins over --version, which wins over --screenshot FILE (also --screenshot=FILE).
+// --help wins over --version, which wins over --screenshot FILE (also --screenshot=FILE); a
+// FILE that starts with "--" must be given in the second form.
 [[nodiscard]] StartupOptions parseStartupOptions(int argc, const char* const* argv);
 
 [[nodiscard]] QString helpText();

@@ -363,7 +363,8 @@ def case_screenshot(binary, display):
 def case_help_version(binary, display):
     env = base_env()
     for args, expected in [(["--version"], "Tintwell 1.20"), (["--help"], "--screenshot"),
-                           (["/ENGLISH", "--help"], "Usage")]:
+                           (["/ENGLISH", "--help"], "Usage"),
+                           (["--screenshot", "--help"], "Usage")]:
         result = run_cli(binary, args, env)
         check(result.returncode == 0, f"{args}: exit code {result.returncode}")
         check(expected in result.stdout.decode(), f"{args}: stdout {result.stdout!r}")
