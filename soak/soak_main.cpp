@@ -1041,16 +1041,16 @@ private:
         if (!modal || !modal->isVisible())
             return;
         modalShown_ = true;
-        if (modal == w_.ColorDialog) {
+        if (modal == w_.colorDialog()) {
             dialogShown_ = true;
             tags_.fill(0);
             if (chance(60)) {
                 const QColor chosen(below(256), below(256), below(256));
-                w_.ColorDialog->setCurrentColor(chosen);
+                w_.colorDialog()->setCurrentColor(chosen);
                 dialogChoice_ = Rgb{chosen.red(), chosen.green(), chosen.blue()};
-                w_.ColorDialog->accept();
+                w_.colorDialog()->accept();
             } else {
-                w_.ColorDialog->reject();
+                w_.colorDialog()->reject();
             }
         } else if (modal == frmTest) {
             previewEnded_ = true;

@@ -614,25 +614,25 @@ void tst_Commands::colourDialog()
     QColor offered;
     int refreshesWhileOpen = -1;
     bool endedAtOnce = false;
-    whenShown(w->ColorDialog, [&] {
+    whenShown(w->colorDialog(), [&] {
         opened = true;
         blockedWhileOpen = RefreshBlocked;
-        offered = w->ColorDialog->currentColor();
+        offered = w->colorDialog()->currentColor();
         // A repaint of the main window while the dialog is open draws no refresh.
         w->client()->repaint();
         refreshesWhileOpen = w->refreshCount() - before;
-        w->ColorDialog->setCurrentColor(chosen);
+        w->colorDialog()->setCurrentColor(chosen);
         if (ending == u"accept") {
-            w->ColorDialog->accept();
+            w->colorDialog()->accept();
         } else if (ending == u"reject") {
-            w->ColorDialog->reject();
+            w->colorDialog()->reject();
         } else {
-            QTest::keyClick(w->ColorDialog, Qt::Key_F8);
-            QTest::keyClick(w->ColorDialog, Qt::Key_Escape);
+            QTest::keyClick(w->colorDialog(), Qt::Key_F8);
+            QTest::keyClick(w->colorDialog(), Qt::Key_Escape);
         }
-        endedAtOnce = !w->ColorDialog->isVisible();
+        endedAtOnce = !w->colorDialog()->isVisible();
     });
-    QTimer::singleShot(10000, w->ColorDialog, [&] { w->ColorDialog->reject(); });
+    QTimer::singleShot(10000, w->colorDialog(), [&] { w->colorDialog()->reject(); });
 
     w->btnColorPicker->click();
 

@@ -441,9 +441,9 @@ void tst_Main::colourDialogHoldsRefreshBlocked()
     QColor preselected;
     QTimer::singleShot(0, w.get(), [&] {
         blockedWhileOpen = RefreshBlocked;
-        preselected = w->ColorDialog->currentColor();
-        w->ColorDialog->setCurrentColor(QColor(1, 2, 3));
-        w->ColorDialog->reject();
+        preselected = w->colorDialog()->currentColor();
+        w->colorDialog()->setCurrentColor(QColor(1, 2, 3));
+        w->colorDialog()->reject();
     });
     int before = w->refreshCount();
     w->btnColorPicker->click();
@@ -454,8 +454,8 @@ void tst_Main::colourDialogHoldsRefreshBlocked()
     QVERIFY(!RefreshBlocked);
 
     QTimer::singleShot(0, w.get(), [&] {
-        w->ColorDialog->setCurrentColor(QColor(200, 100, 50));
-        w->ColorDialog->accept();
+        w->colorDialog()->setCurrentColor(QColor(200, 100, 50));
+        w->colorDialog()->accept();
     });
     before = w->refreshCount();
     w->btnColorPicker->click();
@@ -674,7 +674,7 @@ void tst_Main::accessKeysClickButtons()
                           : button == u"lighter" ? w->btnLighter
                                                  : w->btnDarker;
     QSignalSpy clicked(target, &QPushButton::clicked);
-    rejectWhenShown(w->ColorDialog);
+    rejectWhenShown(w->colorDialog());
     QTest::keyClick(w.get(), Qt::Key(key), Qt::AltModifier);
     if (button == u"file") {
         QTRY_VERIFY(w->mnuMainFile->isVisible());

@@ -152,6 +152,15 @@ TfrmMain::~TfrmMain()
         frmMain = nullptr;
 }
 
+QColorDialog* TfrmMain::colorDialog()
+{
+    if (!ColorDialog) {
+        ColorDialog = new QColorDialog(this);
+        ColorDialog->setModal(true);
+    }
+    return ColorDialog;
+}
+
 QWidget* TfrmMain::client() const
 {
     return client_;
@@ -239,9 +248,6 @@ void TfrmMain::createControls()
     btnColorPicker = button(swedishText(Texts::ColorPickerButton), 72, 304);
     btnLighter = button(swedishText(Texts::LighterButton), 192, 344);
     btnDarker = button(swedishText(Texts::DarkerButton), 72, 344);
-
-    ColorDialog = new QColorDialog(this);
-    ColorDialog->setModal(true);
 
     lblR->setBuddy(sbR);
     lblG->setBuddy(sbG);
@@ -469,7 +475,7 @@ void TfrmMain::btnColorPickerClick()
 {
     {
         RefreshBlock block;
-        ColorDialog->setCurrentColor(FormToolz::toQColor(currentColor()));
+        colorDialog()->setCurrentColor(FormToolz::toQColor(currentColor()));
         endDrags();
         if (ColorDialog->exec() == QDialog::Accepted) {
             const TColor chosen = FormToolz::fromQColor(ColorDialog->selectedColor());

@@ -58,6 +58,10 @@ public:
     QPushButton* btnDarker = nullptr;
     ImageControl* ImageSpectrum2 = nullptr;
 
+    // The colour dialog, made on first use: building it costs start-up time that most runs
+    // never need back.
+    [[nodiscard]] QColorDialog* colorDialog();
+
     // The surface below the menu bar on which the controls lie and the decoration is drawn.
     [[nodiscard]] QWidget* client() const;
 
