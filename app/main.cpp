@@ -19,11 +19,14 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -199,6 +202,10 @@ QString writeScreenshot(QWidget* window, const QString& path)
 
 int run(int argc, char** argv, const StartupOptions& options)
 {
+    // Reading the font configuration takes a good part of start-up and is needed only once the
+    // first text is measured; it proceeds while the application object connects to the display.
+    std::jthread fontConfiguration([] { FcInit(); });
+
     const bool screenshot = options.action == StartupOptions::Action::Screenshot;
 
     // A screenshot run hands Qt none of the arguments, so that none of them (a stray
@@ -218,6 +225,7 @@ int run(int argc, char** argv, const StartupOptions& options)
             (platform.isEmpty() || platform.startsWith("xcb") || platform.startsWith("wayland")));
         app = std::make_unique<Application>(qtArgc, argv);
     }
+    fontConfiguration.join();
     if (screenshot) {
         QStringList arguments;
         for (int i = 1; i < argc; ++i)

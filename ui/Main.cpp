@@ -70,8 +70,9 @@ QFont windowFont()
     if (QFontDatabase::hasFamily(QStringLiteral("Verdana"))) {
         font = QFont(QStringLiteral("Verdana"));
     } else {
-        font = QFont(QStringLiteral("sans-serif"));
-        font.setStyleHint(QFont::SansSerif);
+        // The desktop's own sans-serif font: the menu bar uses it too, so the two share what
+        // the font database works out for the family.
+        font = QApplication::font();
     }
     font.setPixelSize(11);
     return font;
