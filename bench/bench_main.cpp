@@ -3,7 +3,7 @@
 #include "Main.h"
 #include "PaintBox.h"
 
-#include "CommandLine.h"
+#include "WindowTestSupport.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -13,17 +13,13 @@
 #include <cstdio>
 #include <memory>
 
-namespace {
+using namespace WindowTestSupport;
 
-std::unique_ptr<TfrmMain> makeWindow()
-{
-    platform::setCommandLineArguments({QStringLiteral("/ENGLISH")});
-    return std::make_unique<TfrmMain>();
-}
+namespace {
 
 void BM_RefreshDisplay(benchmark::State& state)
 {
-    auto window = makeWindow();
+    auto window = makeWindow(English);
     window->sbG->setValue(100);
     for (auto _ : state) {
         window->RefreshDisplay();
@@ -36,7 +32,7 @@ BENCHMARK(BM_RefreshDisplay);
 // A thumb drag: every step changes the red channel, refreshes and repaints the window.
 void BM_ScrollBarStepWithRepaint(benchmark::State& state)
 {
-    auto window = makeWindow();
+    auto window = makeWindow(English);
     window->show();
     QCoreApplication::processEvents();
     int value = 0;
@@ -53,7 +49,7 @@ BENCHMARK(BM_ScrollBarStepWithRepaint);
 // The check before timing: a step really changes what the bars show.
 bool refreshWorks()
 {
-    auto window = makeWindow();
+    auto window = makeWindow(English);
     window->sbG->setValue(128);
     return window->pbR->image().pixel(0, 0) == qRgb(0, 128, 0) &&
            window->pbR->image().pixel(278, 0) == qRgb(255, 128, 0);

@@ -7,7 +7,7 @@
 #include "Main.h"
 #include "PaintBox.h"
 
-#include "CommandLine.h"
+#include "WindowTestSupport.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -19,12 +19,14 @@
 #include <cstdio>
 #include <memory>
 
+using namespace WindowTestSupport;
+
 namespace {
 
-std::unique_ptr<TfrmMain> showWindow()
+// Shown and exposed (not waited on for activation), with green 100 and blue 200.
+std::unique_ptr<TfrmMain> showExposedWindow()
 {
-    platform::setCommandLineArguments({QStringLiteral("/ENGLISH")});
-    auto window = std::make_unique<TfrmMain>();
+    auto window = makeWindow(English);
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
         return nullptr;
@@ -32,11 +34,6 @@ std::unique_ptr<TfrmMain> showWindow()
     window->sbB->setValue(200);
     QCoreApplication::processEvents();
     return window;
-}
-
-QPoint inWindow(const QWidget* control, QPoint p)
-{
-    return control->mapTo(control->window(), p);
 }
 
 // Counts the calls of the window's paint handler, so the report shows how many repaints of the
@@ -54,26 +51,6 @@ std::shared_ptr<int> countPaints(TfrmMain& window)
     return paints;
 }
 
-// Counts the paint events of every control of the window: the repaint each pick causes.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget* root)
-    {
-        for (QWidget* child : root->findChildren<QWidget*>())
-            child->installEventFilter(this);
-    }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
-
 // Drags along the control's gradient, one pixel per move, back and forth.
 void drag(benchmark::State& state, TfrmMain& window, ImageView* control)
 {
@@ -84,7 +61,8 @@ void drag(benchmark::State& state, TfrmMain& window, ImageView* control)
         return across ? QPoint(i, control->height() / 2) : QPoint(control->width() / 2, i);
     };
     const auto paints = countPaints(window);
-    const PaintCounter controlPaints(&window);
+    // Every control of the window: the repaints each pick causes.
+    const PaintCounter controlPaints(&window, PaintCounter::ChildrenOnly);
     QTest::mousePress(handle, Qt::LeftButton, {}, inWindow(control, pointAt(0)));
     const int refreshesBefore = window.refreshCount();
     int i = 0;
@@ -106,7 +84,7 @@ void drag(benchmark::State& state, TfrmMain& window, ImageView* control)
 
 void BM_DragOverRedBar(benchmark::State& state)
 {
-    auto window = showWindow();
+    auto window = showExposedWindow();
     if (!window) {
         state.SkipWithError("the window was not exposed");
         return;
@@ -117,7 +95,7 @@ BENCHMARK(BM_DragOverRedBar)->Unit(benchmark::kMicrosecond);
 
 void BM_DragOverVerticalSpectrum(benchmark::State& state)
 {
-    auto window = showWindow();
+    auto window = showExposedWindow();
     if (!window) {
         state.SkipWithError("the window was not exposed");
         return;
@@ -129,7 +107,7 @@ BENCHMARK(BM_DragOverVerticalSpectrum)->Unit(benchmark::kMicrosecond);
 // The check before timing: a move during a drag picks the colour under the pointer.
 bool dragPicks()
 {
-    auto window = showWindow();
+    auto window = showExposedWindow();
     if (!window)
         return false;
     QWindow* handle = window->windowHandle();

@@ -5,23 +5,22 @@ binary under its own Xvfb.
 Usage: e2e_commands.py TINTWELL [CASE...]
 
 Drives the program with xdotool, reads the clipboard with xclip and the screen with ImageMagick's
-import. Reuses the Xvfb and window helpers of e2e_x11.py beside this file. Without CASE arguments
-every case runs. Exit code 0 when every case passes.
+import, through the Xvfb and window helpers of e2e_support.py beside this file. Without CASE
+arguments every case runs. Exit code 0 when every case passes.
 """
 import os
 import re
 import signal
 import subprocess
 import sys
-import tempfile
 import time
-import traceback
 
+# CTest runs this script by its path in the source tree; the shared helpers lie beside it.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import e2e_x11 as x11  # noqa: E402
-from e2e_x11 import Failure, check, tool  # noqa: E402
+import e2e_support as support  # noqa: E402
+from e2e_support import CLIENT_HEIGHT, check, run_cases, tool  # noqa: E402
 
-CLIENT_HEIGHT = 449
 # Controls in client coordinates: left, top, width, height.
 PB_G = (25, 136, 279, 24)
 SPECTRUM_1 = (26, 392, 276, 32)
@@ -31,14 +30,11 @@ HEX_BOX = (24, 264, 281, 23)
 SETTLE = 0.4
 
 
-class ScaledApp(x11.App):
+class ScaledApp(support.App):
     """The program at a display scale (QT_SCALE_FACTOR), in English."""
 
     def __init__(self, binary, display, scale):
-        env = x11.x_env(display)
-        env["QT_SCALE_FACTOR"] = str(scale)
-        self.proc = subprocess.Popen([binary], env=env, stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE)
+        super().__init__(binary, display, extra_env={"QT_SCALE_FACTOR": str(scale)})
 
 
 class MainWindow:
@@ -49,9 +45,9 @@ class MainWindow:
         self.display = display
         self.app = app
         self.scale = scale
-        self.id = x11.wait_for_window(display, app.proc.pid, "^" + re.escape(title) + "$")
+        self.id = support.wait_for_window(display, app.proc.pid, "^" + re.escape(title) + "$")
         # Without a window manager the window may still be moving into place when it maps.
-        deadline = time.monotonic() + x11.TIMEOUT
+        deadline = time.monotonic() + support.TIMEOUT
         previous = None
         while time.monotonic() < deadline:
             current = self._geometry()
@@ -104,7 +100,7 @@ class MainWindow:
         time.sleep(SETTLE)
 
     def capture(self):
-        width, height, pixel = x11.capture(self.display, self.id)
+        width, height, pixel = support.capture(self.display, self.id)
         return lambda x, y: pixel(x, y + self.menu)
 
 
@@ -113,7 +109,7 @@ def clipboard(display):
     last = ""
     for _ in range(20):
         result = subprocess.run(["xclip", "-o", "-selection", "clipboard"],
-                                env=x11.x_env(display), capture_output=True, timeout=x11.TIMEOUT)
+                                env=support.x_env(display), capture_output=True, timeout=support.TIMEOUT)
         last = result.stdout.decode(errors="replace")
         if result.returncode == 0 and last:
             return last
@@ -156,7 +152,7 @@ def case_drag_past_edge(binary, display):
     """A drag past a control's edge keeps the pointer inside the control and picks the colour
     at the edge: the bottom of the vertical spectrum and the ends of the horizontal one are
     red, the right end of the green bar is full green."""
-    app = x11.App(binary, display, [], "C.UTF-8")
+    app = support.App(binary, display, [], "C.UTF-8")
     try:
         window = MainWindow(display, app, "Orvo-Tintwell 1.20")
         runs = [
@@ -204,7 +200,7 @@ def case_drag_past_edge_scaled(binary, display):
 def case_clipboard_and_preview(binary, display):
     """A typed code applied with Enter, copied by a double-click on the swatch; F12 fills the
     whole screen with it and a key ends the preview, leaving the main window as it was."""
-    app = x11.App(binary, display, [], "C.UTF-8")
+    app = support.App(binary, display, [], "C.UTF-8")
     try:
         window = MainWindow(display, app, "Orvo-Tintwell 1.20")
         check(copied_code(window) == "#000000", "the start colour was not copied as #000000")
@@ -220,21 +216,18 @@ def case_clipboard_and_preview(binary, display):
         code = copied_code(window)
         check(code == "#3366CC", f"the applied code was copied as {code!r}")
         pixel = window.capture()
-        check(x11.close_enough(pixel(SWATCH[0] + 12, SWATCH[1] + 12), colour, 0),
+        check(support.close_enough(pixel(SWATCH[0] + 12, SWATCH[1] + 12), colour, 0),
               f"swatch shows {pixel(SWATCH[0] + 12, SWATCH[1] + 12)}")
 
         window.xdotool("key", "F12")
-        preview = x11.wait_for_window(display, app.proc.pid, "^Test$")
+        preview = support.wait_for_window(display, app.proc.pid, "^Test$")
         time.sleep(SETTLE)
-        width, height, root = x11.capture(display, "root")
+        width, height, root = support.capture(display, "root")
         for x, y in [(0, 0), (width // 2, height // 2), (width - 1, height - 1), (width - 1, 0),
                      (0, height - 1)]:
             check(root(x, y) == colour, f"screen pixel {x},{y} is {root(x, y)} during the preview")
         window.xdotool("key", "space")
-        deadline = time.monotonic() + x11.TIMEOUT
-        while x11.preview_shown(display, preview):
-            check(time.monotonic() < deadline, "a key did not end the preview")
-            time.sleep(0.05)
+        support.wait_while_shown(display, preview, "a key did not end the preview")
         time.sleep(SETTLE)
         check(app.proc.poll() is None, "the program ended with the preview")
         pixel = window.capture()
@@ -247,26 +240,17 @@ def case_clipboard_and_preview(binary, display):
 def case_about_and_quit(binary, display):
     """In Swedish, F1 opens the about box titled "Om Tintwell 1.20"; Ctrl+Q ends the program
     with exit code 0."""
-    app = x11.App(binary, display, [], "sv_SE.UTF-8")
+    app = support.App(binary, display, [], "sv_SE.UTF-8")
     try:
         window = MainWindow(display, app, "Tintwell 1.20")
         window.xdotool("key", "F1")
-        about = x11.wait_for_window(display, app.proc.pid, r"^Om Tintwell 1\.20$")
-        names = x11.window_name(display, about)
+        about = support.wait_for_window(display, app.proc.pid, r"^Om Tintwell 1\.20$")
+        names = support.window_name(display, about)
         check(all(n == "Om Tintwell 1.20" for n in names), f"about box titled {names}")
         tool(display, "xdotool", "windowfocus", "--sync", str(about))
         tool(display, "xdotool", "key", "Return")
-        deadline = time.monotonic() + x11.TIMEOUT
-        while x11.preview_shown(display, about):
-            check(time.monotonic() < deadline, "Return did not close the about box")
-            time.sleep(0.05)
-        tool(display, "xdotool", "windowfocus", "--sync", str(window.id))
-        tool(display, "xdotool", "key", "ctrl+q")
-        try:
-            app.proc.wait(x11.TIMEOUT)
-        except subprocess.TimeoutExpired:
-            raise Failure("Ctrl+Q did not end the program")
-        check(app.proc.returncode == 0, f"exit code {app.proc.returncode} after Ctrl+Q")
+        support.wait_while_shown(display, about, "Return did not close the about box")
+        support.quit_with_ctrl_q(display, app, window.id)
     finally:
         app.stop()
 
@@ -279,40 +263,6 @@ CASES = {
 }
 
 
-def main():
-    if len(sys.argv) < 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    binary = os.path.abspath(sys.argv[1])
-    names = sys.argv[2:] or list(CASES)
-    unknown = [n for n in names if n not in CASES]
-    if unknown:
-        print(f"e2e_commands: unknown case {unknown[0]!r}", file=sys.stderr)
-        return 2
-    with tempfile.TemporaryDirectory(prefix="tintwell-e2e-") as runtime:
-        os.chmod(runtime, 0o700)
-        x11.RUNTIME_DIR = runtime
-        xvfb = x11.Xvfb()
-        failures = 0
-        try:
-            for name in names:
-                try:
-                    CASES[name](binary, xvfb.display)
-                    print(f"PASS   {name}")
-                except Failure as e:
-                    failures += 1
-                    print(f"FAIL!  {name}: {e}")
-                except Exception:
-                    failures += 1
-                    print(f"FAIL!  {name}: error")
-                    traceback.print_exc()
-                sys.stdout.flush()
-        finally:
-            xvfb.stop()
-    print(f"{len(names) - failures} passed, {failures} failed")
-    return 1 if failures else 0
-
-
 if __name__ == "__main__":
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    sys.exit(main())
+    sys.exit(run_cases(__doc__, CASES))

@@ -15,96 +15,14 @@ import subprocess
 import sys
 import tempfile
 import time
-import traceback
-import zlib
 
-CLIENT_WIDTH = 377
-CLIENT_HEIGHT = 449
-TIMEOUT = 20.0
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-def base_env():
-    env = dict(os.environ)
-    for name in ("QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
-                 "WAYLAND_DISPLAY", "LC_ALL", "LC_MESSAGES", "LANGUAGE", "DISPLAY"):
-        env.pop(name, None)
-    env["LANG"] = "C.UTF-8"
-    # Qt warns once about a missing runtime directory; give it one so stderr holds only ours.
-    env["XDG_RUNTIME_DIR"] = RUNTIME_DIR
-    env["QT_LOGGING_RULES"] = "qt.qpa.*=false"
-    return env
-
-
-class Xvfb:
-    def __init__(self):
-        read_end, write_end = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        with os.fdopen(read_end, "rb") as pipe:
-            while not number.endswith(b"\n"):
-                chunk = pipe.read(1)
-                if not chunk:
-                    break
-                number += chunk
-        if not number.strip():
-            self.stop()
-            raise Failure("Xvfb did not start")
-        self.display = ":" + number.decode().strip()
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-
-
-def x_env(display):
-    env = base_env()
-    env["DISPLAY"] = display
-    return env
-
-
-def tool(display, *args, check_rc=True):
-    result = subprocess.run(list(args), env=x_env(display), capture_output=True, timeout=TIMEOUT)
-    if check_rc and result.returncode != 0:
-        raise Failure(f"{' '.join(args)} failed: {result.stderr.decode(errors='replace')}")
-    return result.stdout.decode(errors="replace")
-
-
-def wait_for_window(display, pid, title_regex, visible=True):
-    deadline = time.monotonic() + TIMEOUT
-    while time.monotonic() < deadline:
-        args = ["xdotool", "search", "--all", "--pid", str(pid), "--name", title_regex]
-        if visible:
-            args.insert(2, "--onlyvisible")
-        out = tool(display, *args, check_rc=False).split()
-        if out:
-            return int(out[0])
-        time.sleep(0.05)
-    raise Failure(f"no window named /{title_regex}/ was mapped within {TIMEOUT} s")
-
-
-def window_name(display, window):
-    out = tool(display, "xprop", "-id", str(window), "_NET_WM_NAME", "WM_NAME")
-    names = re.findall(r'= "(.*)"', out)
-    check(names, f"window {window} has no name: {out!r}")
-    return names
+# CTest runs this script by its path in the source tree; the shared helpers lie beside it.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e_support import (  # noqa: E402
+    CLIENT_HEIGHT, CLIENT_WIDTH, TIMEOUT, App, Failure, base_env, capture, check, close_enough,
+    quit_with_ctrl_q, run_cases, tool, wait_for_window, wait_while_shown, window_name,
+    window_shown)
 
 
 def normal_hints(display, window):
@@ -123,33 +41,6 @@ def geometry(display, window):
     return width, height, map_state
 
 
-def capture(display, window):
-    """The window's pixels as (width, height, rows of (r, g, b))."""
-    data = subprocess.run(["import", "-window", str(window), "-depth", "8", "ppm:-"],
-                          env=x_env(display), capture_output=True, timeout=TIMEOUT, check=True).stdout
-    fields = []
-    pos = 0
-    while len(fields) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        if data[pos:pos + 1] == b"#":
-            pos = data.index(b"\n", pos)
-            continue
-        end = pos
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[pos:end])
-        pos = end
-    pos += 1
-    check(fields[0] == b"P6" and fields[3] == b"255", "unexpected picture format from import")
-    width, height = int(fields[1]), int(fields[2])
-    pixels = data[pos:pos + width * height * 3]
-    def pixel(x, y):
-        i = (y * width + x) * 3
-        return tuple(pixels[i:i + 3])
-    return width, height, pixel
-
-
 def eventually(check_once, seconds=TIMEOUT):
     """Runs check_once until it passes; the first paint may land a moment after the map."""
     deadline = time.monotonic() + seconds
@@ -160,23 +51,6 @@ def eventually(check_once, seconds=TIMEOUT):
             if time.monotonic() >= deadline:
                 raise
             time.sleep(0.1)
-
-
-def close_enough(actual, expected, tolerance=8):
-    return all(abs(a - e) <= tolerance for a, e in zip(actual, expected))
-
-
-class App:
-    def __init__(self, binary, display, args=(), lang="C.UTF-8"):
-        env = x_env(display)
-        env["LANG"] = lang
-        self.proc = subprocess.Popen([binary, *args], env=env, stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE)
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-        return self.proc.communicate()
 
 
 def run_cli(binary, args, env):
@@ -217,13 +91,7 @@ def case_titles(binary, display):
                   f"fixed size {minimum} differs from the window's {width}x{height}")
             check(width == CLIENT_WIDTH and height > CLIENT_HEIGHT,
                   f"window is {width}x{height}, expected {CLIENT_WIDTH} x (449 + menu bar)")
-            tool(display, "xdotool", "windowfocus", "--sync", str(window))
-            tool(display, "xdotool", "key", "ctrl+q")
-            try:
-                app.proc.wait(TIMEOUT)
-            except subprocess.TimeoutExpired:
-                raise Failure(f"LANG={lang} {args}: Ctrl+Q did not end the program")
-            check(app.proc.returncode == 0, f"exit code {app.proc.returncode} after Ctrl+Q")
+            quit_with_ctrl_q(display, app, window, f"LANG={lang} {args}: ")
         finally:
             app.stop()
 
@@ -258,12 +126,6 @@ def case_initial_picture(binary, display):
         app.stop()
 
 
-def preview_shown(display, preview):
-    result = subprocess.run(["xwininfo", "-id", str(preview)], env=x_env(display),
-                            capture_output=True, timeout=TIMEOUT)
-    return result.returncode == 0 and b"Map State: IsViewable" in result.stdout
-
-
 def case_preview(binary, display):
     """F12 covers the screen in the current colour, again at every showing; a key alone ends it
     (the keyboard is really grabbed), and so does a right-button press; pointer moves do not."""
@@ -290,12 +152,9 @@ def case_preview(binary, display):
             eventually(look)
             tool(display, "xdotool", "mousemove", "100", "100", "mousemove", "700", "500")
             time.sleep(0.2)
-            check(preview_shown(display, preview), "a pointer move ended the preview")
+            check(window_shown(display, preview), "a pointer move ended the preview")
             tool(display, "xdotool", *ending)
-            deadline = time.monotonic() + TIMEOUT
-            while preview_shown(display, preview):
-                check(time.monotonic() < deadline, f"{' '.join(ending)} did not end the preview")
-                time.sleep(0.05)
+            wait_while_shown(display, preview, f"{' '.join(ending)} did not end the preview")
             time.sleep(0.2)
             check(not preview_visible(display, app.proc.pid),
                   f"{' '.join(ending)} ended the preview but another one is shown")
@@ -388,39 +247,6 @@ CASES = {
 }
 
 
-def main():
-    global RUNTIME_DIR
-    if len(sys.argv) < 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    binary = os.path.abspath(sys.argv[1])
-    names = sys.argv[2:] or list(CASES)
-    with tempfile.TemporaryDirectory(prefix="tintwell-e2e-") as runtime:
-        os.chmod(runtime, 0o700)
-        RUNTIME_DIR = runtime
-        xvfb = Xvfb()
-        failures = 0
-        try:
-            for name in names:
-                try:
-                    CASES[name](binary, xvfb.display)
-                    print(f"PASS   {name}")
-                except Failure as e:
-                    failures += 1
-                    print(f"FAIL!  {name}: {e}")
-                except Exception:
-                    failures += 1
-                    print(f"FAIL!  {name}: error")
-                    traceback.print_exc()
-                sys.stdout.flush()
-        finally:
-            xvfb.stop()
-    print(f"{len(names) - failures} passed, {failures} failed")
-    return 1 if failures else 0
-
-
-RUNTIME_DIR = ""
-
 if __name__ == "__main__":
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    sys.exit(main())
+    sys.exit(run_cases(__doc__, CASES))

@@ -7,6 +7,7 @@
 #include "PaintBox.h"
 #include "Test.h"
 #include "Texts.h"
+#include "WindowTestSupport.h"
 
 #include "ApplicationTitle.h"
 #include "CommandLine.h"
@@ -26,42 +27,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include <functional>
 #include <memory>
 
+using namespace WindowTestSupport;
+
 namespace {
-
-const QStringList Swedish{QStringLiteral("/SWEDISH")};
-const QStringList English{QStringLiteral("/ENGLISH")};
-
-std::unique_ptr<TfrmMain> makeWindow(const QStringList& arguments = Swedish)
-{
-    platform::setCommandLineArguments(arguments);
-    platform::setApplicationTitle(Texts::text(Texts::ApplicationTitle, true));
-    return std::make_unique<TfrmMain>();
-}
-
-std::unique_ptr<TfrmMain> showWindow(const QStringList& arguments = Swedish)
-{
-    auto window = makeWindow(arguments);
-    window->show();
-    window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window.get()))
-        return nullptr;
-    return window;
-}
-
-void setColour(TfrmMain& w, const QColor& colour)
-{
-    w.sbR->setValue(colour.red());
-    w.sbG->setValue(colour.green());
-    w.sbB->setValue(colour.blue());
-}
-
-QColor colourOf(const TfrmMain& w)
-{
-    return QColor(w.sbR->value(), w.sbG->value(), w.sbB->value());
-}
 
 QString codeOf(const QColor& colour)
 {
@@ -110,20 +80,6 @@ protected:
 private:
     const TfrmMain& w_;
 };
-
-// Runs `whileShown` as soon as `dialog` is on screen, so a modal command can be driven and ended.
-void whenShown(QDialog* dialog, std::function<void()> whileShown)
-{
-    auto* timer = new QTimer(dialog);
-    QObject::connect(timer, &QTimer::timeout, dialog, [dialog, timer, whileShown] {
-        if (dialog->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            whileShown();
-        }
-    });
-    timer->start(5);
-}
 
 bool isWebSafe(const QImage& image)
 {

@@ -3,6 +3,7 @@
 #include "Main.h"
 #include "PaintBox.h"
 #include "Texts.h"
+#include "WindowTestSupport.h"
 
 #include "ApplicationTitle.h"
 #include "CommandLine.h"
@@ -25,38 +26,13 @@
 #include <cmath>
 #include <memory>
 
+using namespace WindowTestSupport;
+
 namespace {
-
-const QStringList Swedish{QStringLiteral("/SWEDISH")};
-const QStringList English{QStringLiteral("/ENGLISH")};
-
-std::unique_ptr<TfrmMain> makeWindow(const QStringList& arguments = Swedish)
-{
-    platform::setCommandLineArguments(arguments);
-    platform::setApplicationTitle(Texts::text(Texts::ApplicationTitle, true));
-    return std::make_unique<TfrmMain>();
-}
-
-std::unique_ptr<TfrmMain> showWindow(const QStringList& arguments = Swedish)
-{
-    auto window = makeWindow(arguments);
-    window->show();
-    window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window.get()))
-        return nullptr;
-    return window;
-}
 
 QRgb rgbOf(TColor color)
 {
     return qRgb(FormToolz::RedOf(color), FormToolz::GreenOf(color), FormToolz::BlueOf(color));
-}
-
-void setColour(TfrmMain& w, int r, int g, int b)
-{
-    w.sbR->setValue(r);
-    w.sbG->setValue(g);
-    w.sbB->setValue(b);
 }
 
 QString hexOf(const TfrmMain& w)
@@ -67,36 +43,8 @@ QString hexOf(const TfrmMain& w)
 // Closes `dialog` as soon as it shows, so a modal command returns.
 void rejectWhenShown(QDialog* dialog)
 {
-    auto* timer = new QTimer(dialog);
-    QObject::connect(timer, &QTimer::timeout, dialog, [dialog, timer] {
-        if (dialog->isVisible()) {
-            dialog->reject();
-            timer->deleteLater();
-        }
-    });
-    timer->start(10);
+    whenShown(dialog, [dialog] { dialog->reject(); });
 }
-
-// Counts the paint events of a widget and all its children.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget* root)
-    {
-        root->installEventFilter(this);
-        for (QWidget* child : root->findChildren<QWidget*>())
-            child->installEventFilter(this);
-    }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
 
 } // namespace
 
@@ -837,9 +785,7 @@ void tst_Main::lostReleaseEndsDrag()
     QCOMPARE(w->pbG->Tag, 1);
     QCOMPARE(w->confinement().control(), w->pbG);
     if (how == u"move") {
-        QMouseEvent move(QEvent::MouseMove, QPointF(100, 5), w->pbG->mapToGlobal(QPointF(100, 5)),
-                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(w->pbG, &move);
+        sendMove(w->pbG, QPointF(100, 5), Qt::NoButton);
     } else {
         QDialog modal(w.get());
         rejectWhenShown(&modal);

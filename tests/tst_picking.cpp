@@ -13,6 +13,7 @@
 #include "PaintBox.h"
 #include "Test.h"
 #include "Texts.h"
+#include "WindowTestSupport.h"
 
 #include "ApplicationTitle.h"
 #include "CommandLine.h"
@@ -29,19 +30,9 @@
 #include <cmath>
 #include <memory>
 
-namespace {
+using namespace WindowTestSupport;
 
-std::unique_ptr<TfrmMain> showWindow()
-{
-    platform::setCommandLineArguments({QStringLiteral("/ENGLISH")});
-    platform::setApplicationTitle(Texts::text(Texts::ApplicationTitle, true));
-    auto window = std::make_unique<TfrmMain>();
-    window->show();
-    window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window.get()))
-        return nullptr;
-    return window;
-}
+namespace {
 
 const QStringList ControlNames{QStringLiteral("pbR"), QStringLiteral("pbG"), QStringLiteral("pbB"),
                                QStringLiteral("ImageSpectrum1"), QStringLiteral("ImageSpectrum2")};
@@ -67,11 +58,6 @@ ImageView* controlNamed(const TfrmMain& w, const QString& name)
     if (name == u"ImageSpectrum1")
         return w.ImageSpectrum1;
     return w.ImageSpectrum2;
-}
-
-QColor colourOf(const TfrmMain& w)
-{
-    return QColor(w.sbR->value(), w.sbG->value(), w.sbB->value());
 }
 
 QColor qcolor(TColor c)
@@ -110,13 +96,6 @@ QString hover(QPoint p)
     return QStringLiteral("hover %1 %2").arg(p.x()).arg(p.y());
 }
 
-void sendMove(QWidget* control, QPointF at, Qt::MouseButtons buttons)
-{
-    QMouseEvent event(QEvent::MouseMove, at, control->mapToGlobal(at), Qt::NoButton, buttons,
-                      Qt::NoModifier);
-    QApplication::sendEvent(control, &event);
-}
-
 void sendClick(QWidget* control, QPointF at)
 {
     QMouseEvent press(QEvent::MouseButtonPress, at, control->mapToGlobal(at), Qt::LeftButton,
@@ -129,11 +108,6 @@ void sendClick(QWidget* control, QPointF at)
 
 // Pointer events at a control's point, sent to its window as the platform sends them. (The widget
 // overloads of QTest would take the control's point 0,0 for "no point" and use its centre.)
-QPoint inWindow(const QWidget* control, QPoint p)
-{
-    return control->mapTo(control->window(), p);
-}
-
 void pressOn(QWidget* control, Qt::MouseButton button, QPoint p)
 {
     QTest::mousePress(control->window()->windowHandle(), button, {}, inWindow(control, p));
@@ -307,7 +281,7 @@ void tst_Picking::sequences()
     QFETCH(QList<int>, confined);
     QCOMPARE(picks.size(), steps.size());
 
-    auto w = showWindow();
+    auto w = showWindow(English);
     QVERIFY(w);
     w->sbR->setValue(40);
     w->sbG->setValue(120);
@@ -365,7 +339,7 @@ void tst_Picking::channelBarEnds()
     QFETCH(QPoint, at);
     QFETCH(QColor, expected);
 
-    auto w = showWindow();
+    auto w = showWindow(English);
     QVERIFY(w);
     w->sbR->setValue(37);
     w->sbG->setValue(150);
@@ -408,7 +382,7 @@ void tst_Picking::spectrumColours()
     QFETCH(QPoint, at);
     QFETCH(QColor, expected);
 
-    auto w = showWindow();
+    auto w = showWindow(English);
     QVERIFY(w);
     clickOn(controlNamed(*w, control), at);
     QCOMPARE(colourOf(*w), expected);
@@ -425,7 +399,7 @@ void tst_Picking::webSafeViewPicksWebSafe()
 {
     QFETCH(QString, control);
 
-    auto w = showWindow();
+    auto w = showWindow(English);
     QVERIFY(w);
     w->sbR->setValue(10);
     w->sbG->setValue(100);
@@ -458,7 +432,7 @@ void tst_Picking::pickOfTheShownColourRefreshes()
 {
     QFETCH(QString, control);
 
-    auto w = showWindow();
+    auto w = showWindow(English);
     QVERIFY(w);
     ImageView* c = controlNamed(*w, control);
     const QPoint at(c->width() / 3, c->height() / 3);
@@ -500,7 +474,7 @@ void tst_Picking::lostDragEnds()
     QFETCH(QString, control);
     QFETCH(QString, how);
 
-    auto w = showWindow();
+    auto w = showWindow(English);
     QVERIFY(w);
     ImageView* c = controlNamed(*w, control);
     const QPoint a(c->width() / 4, c->height() / 4);
@@ -537,7 +511,7 @@ void tst_Picking::lostDragEnds()
 // program also runs with QT_SCALE_FACTOR 1.5 and 2).
 void tst_Picking::everyBarValueCanBePicked()
 {
-    auto w = showWindow();
+    auto w = showWindow(English);
     QVERIFY(w);
     w->sbG->setValue(60);
     w->sbB->setValue(70);
@@ -564,7 +538,7 @@ void tst_Picking::everyBarValueCanBePicked()
 // The colour a pick gives is the one on screen under the pointer, device pixel by device pixel.
 void tst_Picking::pickShowsColourUnderPointer()
 {
-    auto w = showWindow();
+    auto w = showWindow(English);
     QVERIFY(w);
     w->sbR->setValue(90);
     w->sbG->setValue(180);

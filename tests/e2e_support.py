@@ -1,0 +1,215 @@
+"""What the end-to-end scripts beside this file share: an Xvfb of their own, the program's
+environment, running the program, finding and looking at its windows with xdotool, xprop,
+xwininfo and ImageMagick's import, and the runner that takes the cases one by one."""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+CLIENT_WIDTH = 377
+CLIENT_HEIGHT = 449
+TIMEOUT = 20.0
+
+# A private runtime directory for the program, set by run_cases.
+RUNTIME_DIR = ""
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def base_env():
+    env = dict(os.environ)
+    for name in ("QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
+                 "WAYLAND_DISPLAY", "LC_ALL", "LC_MESSAGES", "LANGUAGE", "DISPLAY"):
+        env.pop(name, None)
+    env["LANG"] = "C.UTF-8"
+    # Qt warns once about a missing runtime directory; give it one so stderr holds only ours.
+    env["XDG_RUNTIME_DIR"] = RUNTIME_DIR
+    env["QT_LOGGING_RULES"] = "qt.qpa.*=false"
+    return env
+
+
+class Xvfb:
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        with os.fdopen(read_end, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        if not number.strip():
+            self.stop()
+            raise Failure("Xvfb did not start")
+        self.display = ":" + number.decode().strip()
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+
+def x_env(display):
+    env = base_env()
+    env["DISPLAY"] = display
+    return env
+
+
+def tool(display, *args, check_rc=True):
+    result = subprocess.run(list(args), env=x_env(display), capture_output=True, timeout=TIMEOUT)
+    if check_rc and result.returncode != 0:
+        raise Failure(f"{' '.join(args)} failed: {result.stderr.decode(errors='replace')}")
+    return result.stdout.decode(errors="replace")
+
+
+def wait_for_window(display, pid, title_regex, visible=True):
+    deadline = time.monotonic() + TIMEOUT
+    while time.monotonic() < deadline:
+        args = ["xdotool", "search", "--all", "--pid", str(pid), "--name", title_regex]
+        if visible:
+            args.insert(2, "--onlyvisible")
+        out = tool(display, *args, check_rc=False).split()
+        if out:
+            return int(out[0])
+        time.sleep(0.05)
+    raise Failure(f"no window named /{title_regex}/ was mapped within {TIMEOUT} s")
+
+
+def window_shown(display, window):
+    """True while the window exists and is mapped."""
+    result = subprocess.run(["xwininfo", "-id", str(window)], env=x_env(display),
+                            capture_output=True, timeout=TIMEOUT)
+    return result.returncode == 0 and b"Map State: IsViewable" in result.stdout
+
+
+def wait_while_shown(display, window, message):
+    """Waits for the window to go; fails with `message` when it is still shown after TIMEOUT."""
+    deadline = time.monotonic() + TIMEOUT
+    while window_shown(display, window):
+        check(time.monotonic() < deadline, message)
+        time.sleep(0.05)
+
+
+def window_name(display, window):
+    out = tool(display, "xprop", "-id", str(window), "_NET_WM_NAME", "WM_NAME")
+    names = re.findall(r'= "(.*)"', out)
+    check(names, f"window {window} has no name: {out!r}")
+    return names
+
+
+def capture(display, window):
+    """The window's pixels as (width, height, rows of (r, g, b))."""
+    data = subprocess.run(["import", "-window", str(window), "-depth", "8", "ppm:-"],
+                          env=x_env(display), capture_output=True, timeout=TIMEOUT, check=True).stdout
+    fields = []
+    pos = 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos)
+            continue
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[pos:end])
+        pos = end
+    pos += 1
+    check(fields[0] == b"P6" and fields[3] == b"255", "unexpected picture format from import")
+    width, height = int(fields[1]), int(fields[2])
+    pixels = data[pos:pos + width * height * 3]
+    def pixel(x, y):
+        i = (y * width + x) * 3
+        return tuple(pixels[i:i + 3])
+    return width, height, pixel
+
+
+def close_enough(actual, expected, tolerance=8):
+    return all(abs(a - e) <= tolerance for a, e in zip(actual, expected))
+
+
+class App:
+    """The program on the display, in the language `lang`, with `extra_env` added."""
+
+    def __init__(self, binary, display, args=(), lang="C.UTF-8", extra_env=None):
+        env = x_env(display)
+        env["LANG"] = lang
+        env.update(extra_env or {})
+        self.proc = subprocess.Popen([binary, *args], env=env, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        return self.proc.communicate()
+
+
+def quit_with_ctrl_q(display, app, window, context=""):
+    """Ctrl+Q in the window must end the program with exit code 0; `context` starts the message
+    of a failure."""
+    tool(display, "xdotool", "windowfocus", "--sync", str(window))
+    tool(display, "xdotool", "key", "ctrl+q")
+    try:
+        app.proc.wait(TIMEOUT)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"{context}Ctrl+Q did not end the program")
+    check(app.proc.returncode == 0, f"exit code {app.proc.returncode} after Ctrl+Q")
+
+
+def run_cases(usage, cases):
+    """The main function of a script: `sys.argv` holds the binary and optionally the names of
+    the cases to run (all when none). Each case gets the binary and the display of one Xvfb
+    shared by all. Returns the exit code: 0 when every case passed, 1 when one failed, 2 for a
+    usage error."""
+    global RUNTIME_DIR
+    if len(sys.argv) < 2:
+        print(usage, file=sys.stderr)
+        return 2
+    binary = os.path.abspath(sys.argv[1])
+    names = sys.argv[2:] or list(cases)
+    unknown = [n for n in names if n not in cases]
+    if unknown:
+        script = os.path.splitext(os.path.basename(sys.argv[0]))[0]
+        print(f"{script}: unknown case {unknown[0]!r}", file=sys.stderr)
+        return 2
+    with tempfile.TemporaryDirectory(prefix="tintwell-e2e-") as runtime:
+        os.chmod(runtime, 0o700)
+        RUNTIME_DIR = runtime
+        xvfb = Xvfb()
+        failures = 0
+        try:
+            for name in names:
+                try:
+                    cases[name](binary, xvfb.display)
+                    print(f"PASS   {name}")
+                except Failure as e:
+                    failures += 1
+                    print(f"FAIL!  {name}: {e}")
+                except Exception:
+                    failures += 1
+                    print(f"FAIL!  {name}: error")
+                    traceback.print_exc()
+                sys.stdout.flush()
+        finally:
+            xvfb.stop()
+    print(f"{len(names) - failures} passed, {failures} failed")
+    return 1 if failures else 0
