@@ -9,16 +9,16 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr TColor Red = 0x0000FF;
 
-void BM_Floor(benchmark::State &state)
+void BM_Floor(benchmark::State& state)
 {
     const int w = static_cast<int>(state.range(0));
     const int h = static_cast<int>(state.range(1));
@@ -29,7 +29,7 @@ void BM_Floor(benchmark::State &state)
     }
 }
 
-void BM_Gradient(benchmark::State &state)
+void BM_Gradient(benchmark::State& state)
 {
     const int w = static_cast<int>(state.range(0));
     const int h = static_cast<int>(state.range(1));
@@ -40,7 +40,7 @@ void BM_Gradient(benchmark::State &state)
     }
 }
 
-void BM_Spectrum(benchmark::State &state)
+void BM_Spectrum(benchmark::State& state)
 {
     const int w = static_cast<int>(state.range(0));
     const int h = static_cast<int>(state.range(1));
@@ -53,10 +53,10 @@ void BM_Spectrum(benchmark::State &state)
 
 // Each routine runs right after its floor, so a change of load on a shared machine touches
 // both alike; the smallest of several repetitions is kept, since load only ever adds time.
-void setUp(benchmark::internal::Benchmark *b)
+void setUp(benchmark::internal::Benchmark* b)
 {
     b->Repetitions(7)->ReportAggregatesOnly(true)->ComputeStatistics(
-        "min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); });
+        "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 
 BENCHMARK(BM_Floor)->Args({279, 24})->Apply(setUp);
@@ -71,13 +71,13 @@ struct Pixel
     int r, g, b;
 };
 
-Pixel pixelAt(const QImage &image, int x, int y)
+Pixel pixelAt(const QImage& image, int x, int y)
 {
-    const uchar *p = image.constScanLine(y) + 3 * x;
+    const uchar* p = image.constScanLine(y) + 3 * x;
     return {p[2], p[1], p[0]};
 }
 
-bool expect(const char *what, const QImage &image, int x, int y, Pixel want)
+bool expect(const char* what, const QImage& image, int x, int y, Pixel want)
 {
     if (image.isNull() || image.format() != QImage::Format_BGR888 || x >= image.width() ||
         y >= image.height()) {
@@ -99,7 +99,8 @@ bool outputIsRight()
     const QImage webSafe = FormToolz::CreateGradientBitmap(279, 24, clBlack, Red, false, true);
     const QImage horizontal =
         FormToolz::CreateSpectrumBitmap(276, 32, false, false).value_or(QImage());
-    const QImage vertical = FormToolz::CreateSpectrumBitmap(32, 383, true, false).value_or(QImage());
+    const QImage vertical =
+        FormToolz::CreateSpectrumBitmap(32, 383, true, false).value_or(QImage());
     return expect("gradient", plain, 139, 23, {128, 0, 0}) &&
            expect("gradient", plain, 278, 0, {255, 0, 0}) &&
            expect("web-safe gradient", webSafe, 26, 5, {0, 0, 0}) &&
@@ -118,11 +119,12 @@ class RecordingReporter : public benchmark::ConsoleReporter
 public:
     using ConsoleReporter::ConsoleReporter;
 
-    void ReportRuns(const std::vector<Run> &runs) override
+    void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run &run : runs)
+        for (const Run& run : runs)
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min")
-                times[run.run_name.function_name + '/' + run.run_name.args] = run.GetAdjustedCPUTime();
+                times[run.run_name.function_name + '/' + run.run_name.args] =
+                    run.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -131,7 +133,7 @@ public:
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     if (!outputIsRight())
         return 1;
@@ -145,9 +147,9 @@ int main(int argc, char **argv)
 
     struct Goal
     {
-        const char *label;
-        const char *routine;
-        const char *floor;
+        const char* label;
+        const char* routine;
+        const char* floor;
         double limit;
     };
     const Goal goals[] = {
@@ -157,7 +159,7 @@ int main(int argc, char **argv)
         {"spectrum 32x383 vertical", "BM_Spectrum/32/383/1", "BM_Floor/32/383", 4.0},
     };
     std::printf("\n%-28s %10s %8s\n", "routine / floor", "ratio", "goal");
-    for (const Goal &goal : goals) {
+    for (const Goal& goal : goals) {
         const auto routine = reporter.times.find(goal.routine);
         const auto floor = reporter.times.find(goal.floor);
         if (routine == reporter.times.end() || floor == reporter.times.end() || floor->second <= 0)

@@ -6,12 +6,14 @@
 
 #include <cstdlib>
 
-PainterFormCanvas::PainterFormCanvas(QPainter &painter, TColor formColor)
+PainterFormCanvas::PainterFormCanvas(QPainter& painter, TColor formColor)
     : painter_(painter), formColor_(formColor)
-{
-}
+{}
 
-void PainterFormCanvas::setPenColor(TColor color) { pen_ = color; }
+void PainterFormCanvas::setPenColor(TColor color)
+{
+    pen_ = color;
+}
 
 void PainterFormCanvas::drawLine(int x0, int y0, int x1, int y1)
 {

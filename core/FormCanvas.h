@@ -22,14 +22,14 @@ public:
 class PainterFormCanvas final : public FormCanvas
 {
 public:
-    PainterFormCanvas(QPainter &painter, TColor formColor);
+    PainterFormCanvas(QPainter& painter, TColor formColor);
 
     [[nodiscard]] TColor Color() const override { return formColor_; }
     void setPenColor(TColor color) override;
     void drawLine(int x0, int y0, int x1, int y1) override;
 
 private:
-    QPainter &painter_;
+    QPainter& painter_;
     TColor formColor_;
     TColor pen_ = clBlack;
 };

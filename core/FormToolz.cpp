@@ -28,7 +28,10 @@ struct Rgb
     int blue;
 };
 
-Rgb channelsOf(TColor color) { return {RedOf(color), GreenOf(color), BlueOf(color)}; }
+Rgb channelsOf(TColor color)
+{
+    return {RedOf(color), GreenOf(color), BlueOf(color)};
+}
 
 // One channel along a gradient of n steps: value(i) = (start + MulDiv(i, end - start, n - 1))
 // taken modulo 256. The quotient is carried from step to step instead of divided afresh, with
@@ -41,8 +44,8 @@ public:
     ChannelRamp(int start, int end, std::int64_t n)
         : value_(start), sign_(end < start ? -1 : 1), divisor2_(2 * (n - 1)), remainder_(n - 1)
     {
-        const std::int64_t delta2 = 2 * (end < start ? std::int64_t{start} - end
-                                                     : std::int64_t{end} - start);
+        const std::int64_t delta2 =
+            2 * (end < start ? std::int64_t{start} - end : std::int64_t{end} - start);
         wholeStep_ = delta2 / divisor2_;
         restStep_ = delta2 % divisor2_;
     }
@@ -68,7 +71,7 @@ private:
     std::int64_t restStep_ = 0;
 };
 
-inline void putPixel(uchar *p, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+inline void putPixel(uchar* p, std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
     p[0] = b;
     p[1] = g;
@@ -79,7 +82,7 @@ inline void putPixel(uchar *p, std::uint8_t r, std::uint8_t g, std::uint8_t b)
 // words, so a run is written a word at a time rather than a byte at a time. The words are kept
 // apart (not an array) so that they stay in registers: a 16-byte reload of two 8-byte stores
 // would stall on every row.
-void fillPixels(uchar *p, int count, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+void fillPixels(uchar* p, int count, std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
     std::uint64_t w0, w1, w2;
     if constexpr (std::endian::native == std::endian::little) {
@@ -107,11 +110,11 @@ void fillPixels(uchar *p, int count, std::uint8_t r, std::uint8_t g, std::uint8_
 
 // Writes a gradient into the w by h rectangle of `image` at (x0, y0). The rectangle must lie
 // inside the image and be non-empty.
-void fillGradient(QImage &image, int x0, int y0, int w, int h, Rgb s, Rgb e, bool vertical,
+void fillGradient(QImage& image, int x0, int y0, int w, int h, Rgb s, Rgb e, bool vertical,
                   bool webSafe)
 {
     const qsizetype stride = image.bytesPerLine();
-    uchar *origin = image.bits() + y0 * stride + 3 * static_cast<qsizetype>(x0);
+    uchar* origin = image.bits() + y0 * stride + 3 * static_cast<qsizetype>(x0);
     const int n = vertical ? h : w;
 
     // An extent of 1 has no divisor: its single line shows the start colour.
@@ -144,7 +147,7 @@ QImage newImage(int width, int height)
 }
 
 // The outline's four lines in drawing order: top, left, bottom, right.
-void outline(FormCanvas &form, const ControlBounds &c, int distance, TColor first, TColor second)
+void outline(FormCanvas& form, const ControlBounds& c, int distance, TColor first, TColor second)
 {
     const int a = distance;
     const int b = a + 1;
@@ -166,7 +169,10 @@ TColor ResolveColor(TColor color)
     return color & 0x00FFFFFF;
 }
 
-std::uint8_t RedOf(TColor color) { return static_cast<std::uint8_t>(ResolveColor(color) & 0xFF); }
+std::uint8_t RedOf(TColor color)
+{
+    return static_cast<std::uint8_t>(ResolveColor(color) & 0xFF);
+}
 
 std::uint8_t GreenOf(TColor color)
 {
@@ -184,7 +190,7 @@ QColor toQColor(TColor color)
     return QColor(plain & 0xFF, (plain >> 8) & 0xFF, (plain >> 16) & 0xFF);
 }
 
-TColor fromQColor(const QColor &color)
+TColor fromQColor(const QColor& color)
 {
     const QColor rgb = color.toRgb();
     return RGBColor(static_cast<std::uint8_t>(rgb.red()), static_cast<std::uint8_t>(rgb.green()),
@@ -207,7 +213,10 @@ TColor DarkenColor(TColor color, std::int32_t amount)
     return RGBColor(step(RedOf(color)), step(GreenOf(color)), step(BlueOf(color)));
 }
 
-std::uint8_t WebSafeChannel(std::uint8_t value) { return webSafeTable[value]; }
+std::uint8_t WebSafeChannel(std::uint8_t value)
+{
+    return webSafeTable[value];
+}
 
 QImage CreateGradientBitmap(int width, int height, TColor start, TColor end, bool vertical,
                             bool webSafe)
@@ -246,18 +255,18 @@ std::optional<QImage> CreateSpectrumBitmap(int width, int height, bool vertical,
     return image;
 }
 
-void DrawControlFrame(FormCanvas &form, const ControlBounds &control, TColor color, int distance)
+void DrawControlFrame(FormCanvas& form, const ControlBounds& control, TColor color, int distance)
 {
     outline(form, control, distance, color, color);
 }
 
-void DrawControlBevel(FormCanvas &form, const ControlBounds &control, bool raised, int distance,
+void DrawControlBevel(FormCanvas& form, const ControlBounds& control, bool raised, int distance,
                       TColor light, TColor dark)
 {
     outline(form, control, distance, raised ? light : dark, raised ? dark : light);
 }
 
-void DrawEtchedLine(FormCanvas &form, int startX, int startY, int endX, int endY, bool horizontal,
+void DrawEtchedLine(FormCanvas& form, int startX, int startY, int endX, int endY, bool horizontal,
                     TColor light, TColor dark)
 {
     form.setPenColor(dark);
@@ -269,14 +278,14 @@ void DrawEtchedLine(FormCanvas &form, int startX, int startY, int endX, int endY
         form.drawLine(startX + 1, startY, endX + 1, endY);
 }
 
-void DrawFormBevel(FormCanvas &form, const ControlBounds &control, bool raised, int distance,
+void DrawFormBevel(FormCanvas& form, const ControlBounds& control, bool raised, int distance,
                    std::int32_t amount)
 {
     DrawControlBevel(form, control, raised, distance, LightenColor(form.Color(), amount),
                      DarkenColor(form.Color(), amount));
 }
 
-void DrawFormEtchedLine(FormCanvas &form, int startX, int startY, int endX, int endY,
+void DrawFormEtchedLine(FormCanvas& form, int startX, int startY, int endX, int endY,
                         bool horizontal, std::int32_t amount)
 {
     DrawEtchedLine(form, startX, startY, endX, endY, horizontal, LightenColor(form.Color(), amount),

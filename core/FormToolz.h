@@ -21,7 +21,7 @@ namespace FormToolz {
 [[nodiscard]] std::uint8_t BlueOf(TColor color);
 
 [[nodiscard]] QColor toQColor(TColor color);
-[[nodiscard]] TColor fromQColor(const QColor &color);
+[[nodiscard]] TColor fromQColor(const QColor& color);
 
 // Each channel moved by `amount` (up for Lighten, down for Darken) and clamped to 0..255;
 // always a plain colour. The sums are formed in 64 bits, so no amount wraps around.
@@ -57,23 +57,22 @@ struct ControlBounds
 };
 
 // One-pixel outline around `control`, leaving `distance` empty pixels between them.
-void DrawControlFrame(FormCanvas &form, const ControlBounds &control, TColor color,
-                      int distance);
+void DrawControlFrame(FormCanvas& form, const ControlBounds& control, TColor color, int distance);
 
 // The outline in two tones: top and left in the first, bottom and right in the second (light
 // then dark when raised, dark then light when sunken).
-void DrawControlBevel(FormCanvas &form, const ControlBounds &control, bool raised, int distance,
+void DrawControlBevel(FormCanvas& form, const ControlBounds& control, bool raised, int distance,
                       TColor light, TColor dark);
 
 // A dark line from start to end and a light one beside it: one pixel below when horizontal,
 // one pixel to the right otherwise.
-void DrawEtchedLine(FormCanvas &form, int startX, int startY, int endX, int endY, bool horizontal,
+void DrawEtchedLine(FormCanvas& form, int startX, int startY, int endX, int endY, bool horizontal,
                     TColor light, TColor dark);
 
 // The same with tones derived from the window's colour: lightened and darkened by `amount`.
-void DrawFormBevel(FormCanvas &form, const ControlBounds &control, bool raised, int distance,
+void DrawFormBevel(FormCanvas& form, const ControlBounds& control, bool raised, int distance,
                    std::int32_t amount);
-void DrawFormEtchedLine(FormCanvas &form, int startX, int startY, int endX, int endY,
+void DrawFormEtchedLine(FormCanvas& form, int startX, int startY, int endX, int endY,
                         bool horizontal, std::int32_t amount);
 
 } // namespace FormToolz

@@ -7,8 +7,8 @@ namespace {
 
 struct Pair
 {
-    const char16_t *swedish;
-    const char16_t *english;
+    const char16_t* swedish;
+    const char16_t* english;
 };
 
 constexpr std::array<Pair, IdCount> table = {{
@@ -50,21 +50,21 @@ constexpr std::array<Pair, IdCount> table = {{
 
 QString text(Id id, bool swedish)
 {
-    const Pair &pair = table.at(static_cast<std::size_t>(id));
+    const Pair& pair = table.at(static_cast<std::size_t>(id));
     return QString::fromUtf16(swedish ? pair.swedish : pair.english);
 }
 
-QString channelLabel(const QString &word, const QString &value)
+QString channelLabel(const QString& word, const QString& value)
 {
     return u'&' + word + QStringLiteral(": (") + value + u')';
 }
 
-QString aboutCaption(const QString &word, const QString &applicationTitle)
+QString aboutCaption(const QString& word, const QString& applicationTitle)
 {
     return word + u' ' + applicationTitle;
 }
 
-QString aboutBody(const QString &fixedWords)
+QString aboutBody(const QString& fixedWords)
 {
     return fixedWords + u' ' + QString::fromUtf16(AuthorName) + QStringLiteral(". (") +
            QString::fromUtf16(AuthorAddress) + u')';

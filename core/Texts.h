@@ -47,12 +47,12 @@ inline constexpr char16_t AuthorName[] = u"Tintwell Project";
 inline constexpr char16_t AuthorAddress[] = u"https://tintwell.example.org";
 
 // "&Röd: (12)": the access mark, the channel word, ": (", the value, ")".
-[[nodiscard]] QString channelLabel(const QString &word, const QString &value);
+[[nodiscard]] QString channelLabel(const QString& word, const QString& value);
 
 // The about box's caption word, a blank and the application title.
-[[nodiscard]] QString aboutCaption(const QString &word, const QString &applicationTitle);
+[[nodiscard]] QString aboutCaption(const QString& word, const QString& applicationTitle);
 
 // "Skapat av Tintwell. (https://...)" in the given language.
-[[nodiscard]] QString aboutBody(const QString &fixedWords);
+[[nodiscard]] QString aboutBody(const QString& fixedWords);
 
 } // namespace Texts

@@ -18,7 +18,7 @@ QString UpperHex(std::int32_t value, int digits)
     return QString::number(pattern, 16).toUpper().rightJustified(digits, u'0');
 }
 
-std::int32_t HexToIntDef(const QString &text, std::int32_t defaultValue)
+std::int32_t HexToIntDef(const QString& text, std::int32_t defaultValue)
 {
     if (text.isEmpty())
         return defaultValue;
@@ -41,9 +41,12 @@ std::int32_t HexToIntDef(const QString &text, std::int32_t defaultValue)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(number));
 }
 
-QString UpperStr(const QString &text) { return platform::CharUpperBuff(text); }
+QString UpperStr(const QString& text)
+{
+    return platform::CharUpperBuff(text);
+}
 
-QString CopyStr(const QString &text, std::int64_t start, std::int64_t count)
+QString CopyStr(const QString& text, std::int64_t start, std::int64_t count)
 {
     start = std::max<std::int64_t>(start, 1);
     if (count < 0 || start > text.size())
@@ -53,7 +56,10 @@ QString CopyStr(const QString &text, std::int64_t start, std::int64_t count)
                     static_cast<qsizetype>(std::min(count, available)));
 }
 
-QString IntStr(std::int32_t value) { return QString::number(value); }
+QString IntStr(std::int32_t value)
+{
+    return QString::number(value);
+}
 
 std::int64_t EnsureInRange(std::int64_t value, std::int64_t lower, std::int64_t upper)
 {
@@ -69,7 +75,7 @@ QString WriteHexCode(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
     return u'#' + UpperHex(red, 2) + UpperHex(green, 2) + UpperHex(blue, 2);
 }
 
-std::optional<HexChannels> ReadHexCode(const QString &text)
+std::optional<HexChannels> ReadHexCode(const QString& text)
 {
     if (text.size() != 7 || text.front() != u'#')
         return std::nullopt;
@@ -81,7 +87,7 @@ bool UseSwedish()
 {
     const QString swedishFlag = QStringLiteral("/SWEDISH");
     const QString englishFlag = QStringLiteral("/ENGLISH");
-    for (const QString &argument : platform::CommandLineArguments()) {
+    for (const QString& argument : platform::CommandLineArguments()) {
         if (StrEquals(argument, swedishFlag, false))
             return true;
         if (StrEquals(argument, englishFlag, false))
@@ -90,22 +96,23 @@ bool UseSwedish()
     return platform::StartupLocale() == platform::LocaleSwedishSweden;
 }
 
-bool StrEquals(const QString &first, const QString &second, bool caseSensitive)
+bool StrEquals(const QString& first, const QString& second, bool caseSensitive)
 {
     if (caseSensitive)
         return first == second;
     return UpperStr(first) == UpperStr(second);
 }
 
-QString IfThenStr(bool condition, const QString &whenTrue, const QString &whenFalse)
+QString IfThenStr(bool condition, const QString& whenTrue, const QString& whenFalse)
 {
     return condition ? whenTrue : whenFalse;
 }
 
-void ShowAboutBox(QObject *owner, const QString &body, const QString &caption)
+void ShowAboutBox(QObject* owner, const QString& body, const QString& caption)
 {
-    const QString defaultCaption = IfThenStr(UseSwedish(), Texts::text(Texts::AboutBoxDefaultCaption, true),
-                                             Texts::text(Texts::AboutBoxDefaultCaption, false));
+    const QString defaultCaption =
+        IfThenStr(UseSwedish(), Texts::text(Texts::AboutBoxDefaultCaption, true),
+                  Texts::text(Texts::AboutBoxDefaultCaption, false));
     platform::MessageBoxW(owner, body, caption.isEmpty() ? defaultCaption : caption);
 }
 

@@ -16,13 +16,13 @@ namespace Toolz {
 
 // The text read as base 16: one or more hex digits and nothing else (no sign, prefix or blank),
 // at most 32 bits, returned as a signed 32-bit pattern. Anything else gives `defaultValue`.
-[[nodiscard]] std::int32_t HexToIntDef(const QString &text, std::int32_t defaultValue);
+[[nodiscard]] std::int32_t HexToIntDef(const QString& text, std::int32_t defaultValue);
 
 // Every character with an upper-case form replaced by it, one for one (all of Unicode).
-[[nodiscard]] QString UpperStr(const QString &text);
+[[nodiscard]] QString UpperStr(const QString& text);
 
 // At most `count` characters from the 1-based position `start` (a start below 1 counts as 1).
-[[nodiscard]] QString CopyStr(const QString &text, std::int64_t start, std::int64_t count);
+[[nodiscard]] QString CopyStr(const QString& text, std::int64_t start, std::int64_t count);
 
 [[nodiscard]] QString IntStr(std::int32_t value);
 
@@ -36,7 +36,7 @@ struct HexChannels
     std::int32_t red = 0;
     std::int32_t green = 0;
     std::int32_t blue = 0;
-    friend bool operator==(const HexChannels &, const HexChannels &) = default;
+    friend bool operator==(const HexChannels&, const HexChannels&) = default;
 };
 
 // "#RRGGBB" with upper-case digits.
@@ -44,18 +44,18 @@ struct HexChannels
 
 // Reads a text of exactly seven characters beginning with "#"; any other text gives nothing.
 // Each pair is read on its own and gives 0 when it is not two hex digits.
-[[nodiscard]] std::optional<HexChannels> ReadHexCode(const QString &text);
+[[nodiscard]] std::optional<HexChannels> ReadHexCode(const QString& text);
 
 // Swedish or English, decided afresh on every call from the command line ("/SWEDISH" and
 // "/ENGLISH", first match wins, case ignored) and otherwise from the start-up locale.
 [[nodiscard]] bool UseSwedish();
 
-[[nodiscard]] bool StrEquals(const QString &first, const QString &second, bool caseSensitive);
+[[nodiscard]] bool StrEquals(const QString& first, const QString& second, bool caseSensitive);
 
-[[nodiscard]] QString IfThenStr(bool condition, const QString &whenTrue, const QString &whenFalse);
+[[nodiscard]] QString IfThenStr(bool condition, const QString& whenTrue, const QString& whenFalse);
 
 // Information box with one OK button over `owner`; an empty caption becomes "Om..." or
 // "About..." in the run's language. Returns when the user has closed the box.
-void ShowAboutBox(QObject *owner, const QString &body, const QString &caption);
+void ShowAboutBox(QObject* owner, const QString& body, const QString& caption);
 
 } // namespace Toolz

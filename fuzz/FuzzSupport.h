@@ -14,24 +14,24 @@
 
 namespace fuzz {
 
-[[noreturn]] inline void fail(const char *file, int line, const char *condition)
+[[noreturn]] inline void fail(const char* file, int line, const char* condition)
 {
     std::fprintf(stderr, "%s:%d: property broken: %s\n", file, line, condition);
     std::fflush(stderr);
     std::abort();
 }
 
-#define FUZZ_CHECK(condition)                                                                  \
-    do {                                                                                       \
-        if (!(condition))                                                                      \
-            ::fuzz::fail(__FILE__, __LINE__, #condition);                                      \
+#define FUZZ_CHECK(condition)                                                                      \
+    do {                                                                                           \
+        if (!(condition))                                                                          \
+            ::fuzz::fail(__FILE__, __LINE__, #condition);                                          \
     } while (false)
 
 // Reads the bytes front to back; running out gives zeros, so every input decodes to something.
 class Reader
 {
 public:
-    Reader(const std::uint8_t *data, std::size_t size) : data_(data), size_(size) {}
+    Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
     [[nodiscard]] std::size_t remaining() const { return size_ - pos_; }
 
@@ -76,7 +76,7 @@ public:
     }
 
 private:
-    const std::uint8_t *data_;
+    const std::uint8_t* data_;
     std::size_t size_;
     std::size_t pos_ = 0;
 };
@@ -86,9 +86,9 @@ private:
 class SysColorTable
 {
 public:
-    void fill(Reader &in)
+    void fill(Reader& in)
     {
-        for (auto &entry : table_)
+        for (auto& entry : table_)
             entry = static_cast<TColor>(in.u32());
     }
 

@@ -8,21 +8,24 @@
 namespace {
 
 // Mostly small numbers around the text, sometimes any 64-bit value.
-std::int64_t position(fuzz::Reader &in, qsizetype length)
+std::int64_t position(fuzz::Reader& in, qsizetype length)
 {
     const std::uint8_t mode = in.byte();
     const std::uint64_t raw = in.u64();
     switch (mode % 4) {
-    case 0: return static_cast<std::int64_t>(raw);
-    case 1: return mode & 4 ? std::numeric_limits<std::int64_t>::max()
-                            : std::numeric_limits<std::int64_t>::min();
-    default: return static_cast<std::int64_t>(raw % static_cast<std::uint64_t>(length + 7)) - 3;
+    case 0:
+        return static_cast<std::int64_t>(raw);
+    case 1:
+        return mode & 4 ? std::numeric_limits<std::int64_t>::max()
+                        : std::numeric_limits<std::int64_t>::min();
+    default:
+        return static_cast<std::int64_t>(raw % static_cast<std::uint64_t>(length + 7)) - 3;
     }
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::Reader in(data, size);
     const std::size_t length = in.byte();

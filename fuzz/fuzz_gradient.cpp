@@ -10,7 +10,7 @@ namespace {
 
 fuzz::SysColorTable sysColors;
 
-TColor colour(fuzz::Reader &in)
+TColor colour(fuzz::Reader& in)
 {
     const std::uint8_t mode = in.byte();
     const std::uint32_t raw = in.u32();
@@ -24,7 +24,7 @@ TColor colour(fuzz::Reader &in)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::Reader in(data, size);
     const std::uint8_t flags = in.byte();
@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const int width = vertical ? across : extent;
     const int height = vertical ? extent : across;
-    const QImage image = FormToolz::CreateGradientBitmap(width, height, start, end, vertical,
-                                                         webSafe);
+    const QImage image =
+        FormToolz::CreateGradientBitmap(width, height, start, end, vertical, webSafe);
     if (width <= 0 || height <= 0) {
         FUZZ_CHECK(image.width() == 0 || image.height() == 0);
         return 0;
@@ -51,10 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto s = sysColors.channels(start);
     const auto e = sysColors.channels(end);
     for (int y = 0; y < height; ++y) {
-        const uchar *row = image.constScanLine(y);
+        const uchar* row = image.constScanLine(y);
         for (int x = 0; x < width; ++x) {
             const int i = vertical ? y : x;
-            const uchar *pixel = row + 3 * x;
+            const uchar* pixel = row + 3 * x;
             for (int c = 0; c < 3; ++c) {
                 const int got = pixel[2 - c];
                 FUZZ_CHECK(got == fuzz::gradientChannel(s[c], e[c], i, extent, webSafe));
@@ -66,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // The end pixels are the end colours (web-safe rounded when asked).
     if (extent >= 2) {
-        const uchar *first = image.constScanLine(0);
-        const uchar *last = image.constScanLine(height - 1) + 3 * (width - 1);
+        const uchar* first = image.constScanLine(0);
+        const uchar* last = image.constScanLine(height - 1) + 3 * (width - 1);
         for (int c = 0; c < 3; ++c) {
             FUZZ_CHECK(first[2 - c] == (webSafe ? fuzz::webSafeReference(s[c]) : s[c]));
             FUZZ_CHECK(last[2 - c] == (webSafe ? fuzz::webSafeReference(e[c]) : e[c]));

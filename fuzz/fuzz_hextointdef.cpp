@@ -20,7 +20,7 @@ int digitValue(QChar c)
 }
 
 // Hex digits only, at most eight once leading zeros are dropped.
-std::optional<std::uint32_t> reference(const QString &text)
+std::optional<std::uint32_t> reference(const QString& text)
 {
     if (text.isEmpty())
         return std::nullopt;
@@ -41,7 +41,7 @@ std::optional<std::uint32_t> reference(const QString &text)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::Reader in(data, size);
     const auto defaultValue = static_cast<std::int32_t>(in.u32());

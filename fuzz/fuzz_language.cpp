@@ -10,15 +10,15 @@
 
 namespace {
 
-constexpr std::array<const char16_t *, 2> flags = {u"/SWEDISH", u"/ENGLISH"};
-constexpr std::array<const char16_t *, 6> localeBases = {u"sv_SE", u"sv_FI", u"en_US",
-                                                         u"C",     u"POSIX", u"sv"};
-constexpr std::array<const char16_t *, 4> localeTails = {u"", u".UTF-8", u"@euro",
-                                                         u".ISO-8859-1@euro"};
+constexpr std::array<const char16_t*, 2> flags = {u"/SWEDISH", u"/ENGLISH"};
+constexpr std::array<const char16_t*, 6> localeBases = {u"sv_SE", u"sv_FI", u"en_US",
+                                                        u"C",     u"POSIX", u"sv"};
+constexpr std::array<const char16_t*, 4> localeTails = {u"", u".UTF-8", u"@euro",
+                                                        u".ISO-8859-1@euro"};
 
 // A known word with some letters' case flipped and, now and then, one code unit replaced or
 // added, so the fuzzer reaches the near misses quickly.
-QString variant(fuzz::Reader &in, const char16_t *word)
+QString variant(fuzz::Reader& in, const char16_t* word)
 {
     QString s = QString::fromUtf16(word);
     const std::uint16_t caseMask = in.u16();
@@ -37,7 +37,7 @@ QString variant(fuzz::Reader &in, const char16_t *word)
     return s;
 }
 
-QString argument(fuzz::Reader &in)
+QString argument(fuzz::Reader& in)
 {
     const std::uint8_t mode = in.byte();
     if (mode % 3 == 0)
@@ -45,13 +45,13 @@ QString argument(fuzz::Reader &in)
     return variant(in, flags[mode % 3 - 1]);
 }
 
-QString localeName(fuzz::Reader &in)
+QString localeName(fuzz::Reader& in)
 {
     const std::uint8_t mode = in.byte();
     if (mode % 4 == 0)
         return in.text(mode / 4 % 20);
-    return variant(in, localeBases[mode / 4 % localeBases.size()])
-        + QString::fromUtf16(localeTails[mode % 4]);
+    return variant(in, localeBases[mode / 4 % localeBases.size()]) +
+           QString::fromUtf16(localeTails[mode % 4]);
 }
 
 bool asciiEqualIgnoringCase(QStringView a, QStringView b)
@@ -69,7 +69,7 @@ bool asciiEqualIgnoringCase(QStringView a, QStringView b)
 }
 
 // Matches a flag when each character upper-cases to the flag's character.
-bool matchesFlag(const QString &argument, QStringView flag)
+bool matchesFlag(const QString& argument, QStringView flag)
 {
     if (argument.size() != flag.size())
         return false;
@@ -83,7 +83,7 @@ bool matchesFlag(const QString &argument, QStringView flag)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::Reader in(data, size);
     const QString name = localeName(in);
@@ -104,14 +104,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QStringView base = QStringView(name).left(cut);
     FUZZ_CHECK((id == platform::LocaleSwedishSweden) == asciiEqualIgnoringCase(base, u"sv_SE"));
     FUZZ_CHECK((id == platform::LocaleSwedishFinland) == asciiEqualIgnoringCase(base, u"sv_FI"));
-    const bool english = base.isEmpty() || base == u"C" || base == u"POSIX"
-        || asciiEqualIgnoringCase(base, u"en_US");
+    const bool english = base.isEmpty() || base == u"C" || base == u"POSIX" ||
+                         asciiEqualIgnoringCase(base, u"en_US");
     FUZZ_CHECK((id == platform::LocaleEnglishUS) == english);
     FUZZ_CHECK(platform::localeIdFromName(base.toString() + QStringLiteral(".UTF-8@euro")) == id);
 
     // The first argument that is a flag decides; otherwise the locale does.
     std::optional<bool> decided;
-    for (const QString &a : arguments) {
+    for (const QString& a : arguments) {
         if (matchesFlag(a, flags[0])) {
             decided = true;
             break;

@@ -22,11 +22,14 @@ int pairReference(QChar high, QChar low)
     return h < 0 || l < 0 ? 0 : h * 16 + l;
 }
 
-bool inChannelRange(std::int32_t v) { return v >= 0 && v <= 255; }
+bool inChannelRange(std::int32_t v)
+{
+    return v >= 0 && v <= 255;
+}
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::Reader in(data, size);
     const std::uint8_t red = in.byte();
@@ -48,10 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(read->green == pairReference(text[3], text[4]));
         FUZZ_CHECK(read->blue == pairReference(text[5], text[6]));
         // What was read can always be written back as a seven-character code.
-        const QString again =
-            Toolz::WriteHexCode(static_cast<std::uint8_t>(read->red),
-                                static_cast<std::uint8_t>(read->green),
-                                static_cast<std::uint8_t>(read->blue));
+        const QString again = Toolz::WriteHexCode(static_cast<std::uint8_t>(read->red),
+                                                  static_cast<std::uint8_t>(read->green),
+                                                  static_cast<std::uint8_t>(read->blue));
         FUZZ_CHECK(Toolz::ReadHexCode(again) == read);
     }
 

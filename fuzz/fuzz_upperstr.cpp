@@ -6,7 +6,7 @@ namespace {
 
 QString asciiLower(QString s)
 {
-    for (QChar &c : s) {
+    for (QChar& c : s) {
         if (c >= u'A' && c <= u'Z')
             c = QChar(static_cast<char16_t>(c.unicode() + 32));
     }
@@ -15,7 +15,7 @@ QString asciiLower(QString s)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::Reader in(data, size);
     const std::size_t firstLength = in.byte();
@@ -26,8 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(upper.size() == a.size());
     for (qsizetype i = 0; i < a.size(); ++i) {
         const QChar c = a[i];
-        const bool paired = (c.isHighSurrogate() && i + 1 < a.size() && a[i + 1].isLowSurrogate())
-            || (c.isLowSurrogate() && i > 0 && a[i - 1].isHighSurrogate());
+        const bool paired =
+            (c.isHighSurrogate() && i + 1 < a.size() && a[i + 1].isLowSurrogate()) ||
+            (c.isLowSurrogate() && i > 0 && a[i - 1].isHighSurrogate());
         if (c.isSurrogate()) {
             // Pairs stay pairs; a lone half is kept as it is.
             FUZZ_CHECK(upper[i].isHighSurrogate() == c.isHighSurrogate());

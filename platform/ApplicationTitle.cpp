@@ -3,7 +3,7 @@
 namespace platform {
 namespace {
 
-QString &title()
+QString& title()
 {
     static QString value;
     return value;
@@ -11,8 +11,14 @@ QString &title()
 
 } // namespace
 
-QString ApplicationTitle() { return title(); }
+QString ApplicationTitle()
+{
+    return title();
+}
 
-void setApplicationTitle(const QString &value) { title() = value; }
+void setApplicationTitle(const QString& value)
+{
+    title() = value;
+}
 
 } // namespace platform

@@ -6,6 +6,6 @@
 namespace platform {
 
 [[nodiscard]] QString ApplicationTitle();
-void setApplicationTitle(const QString &title);
+void setApplicationTitle(const QString& title);
 
 } // namespace platform

@@ -7,7 +7,7 @@
 namespace platform {
 namespace {
 
-std::optional<QStringList> &fixedArguments()
+std::optional<QStringList>& fixedArguments()
 {
     static std::optional<QStringList> arguments;
     return arguments;
@@ -17,7 +17,7 @@ std::optional<QStringList> &fixedArguments()
 
 QStringList CommandLineArguments()
 {
-    if (const auto &fixed = fixedArguments())
+    if (const auto& fixed = fixedArguments())
         return *fixed;
     if (!QCoreApplication::instance())
         return {};
@@ -27,8 +27,14 @@ QStringList CommandLineArguments()
     return arguments;
 }
 
-void setCommandLineArguments(const QStringList &arguments) { fixedArguments() = arguments; }
+void setCommandLineArguments(const QStringList& arguments)
+{
+    fixedArguments() = arguments;
+}
 
-void resetCommandLineArguments() { fixedArguments().reset(); }
+void resetCommandLineArguments()
+{
+    fixedArguments().reset();
+}
 
 } // namespace platform

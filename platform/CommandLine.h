@@ -7,7 +7,7 @@ namespace platform {
 // application's arguments (after Qt has taken its own options); start-up or a test may fix them.
 [[nodiscard]] QStringList CommandLineArguments();
 
-void setCommandLineArguments(const QStringList &arguments);
+void setCommandLineArguments(const QStringList& arguments);
 void resetCommandLineArguments();
 
 } // namespace platform

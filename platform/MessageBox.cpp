@@ -3,7 +3,7 @@
 namespace platform {
 namespace {
 
-MessageBoxService &installedService()
+MessageBoxService& installedService()
 {
     static MessageBoxService service;
     return service;
@@ -11,11 +11,14 @@ MessageBoxService &installedService()
 
 } // namespace
 
-void setMessageBoxService(MessageBoxService service) { installedService() = std::move(service); }
-
-void MessageBoxW(QObject *owner, const QString &text, const QString &caption)
+void setMessageBoxService(MessageBoxService service)
 {
-    if (const MessageBoxService &service = installedService())
+    installedService() = std::move(service);
+}
+
+void MessageBoxW(QObject* owner, const QString& text, const QString& caption)
+{
+    if (const MessageBoxService& service = installedService())
         service(owner, text, caption);
 }
 

@@ -10,11 +10,11 @@ class QObject;
 namespace platform {
 
 using MessageBoxService =
-    std::function<void(QObject *owner, const QString &text, const QString &caption)>;
+    std::function<void(QObject* owner, const QString& text, const QString& caption)>;
 
 void setMessageBoxService(MessageBoxService service);
 
 // Shows the box and returns when the user has closed it.
-void MessageBoxW(QObject *owner, const QString &text, const QString &caption);
+void MessageBoxW(QObject* owner, const QString& text, const QString& caption);
 
 } // namespace platform

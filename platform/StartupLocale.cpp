@@ -8,7 +8,7 @@
 namespace platform {
 namespace {
 
-std::optional<int> &recorded()
+std::optional<int>& recorded()
 {
     static std::optional<int> locale;
     return locale;
@@ -24,8 +24,8 @@ int knownLocaleId(QStringView language, QStringView territory)
             const char16_t u = c.unicode();
             return u >= u'A' && u <= u'Z' ? static_cast<char16_t>(u + 32) : u;
         };
-        return a.size() == b.size()
-            && std::equal(a.begin(), a.end(), b.begin(),
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(),
                           [&](QChar x, QChar y) { return lower(x) == lower(y); });
     };
     if (is(language, u"sv")) {
@@ -63,7 +63,7 @@ int localeIdFromName(QStringView name)
 
 QString localeNameFromEnvironment()
 {
-    for (const char *var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const QString value = qEnvironmentVariable(var);
         if (!value.isEmpty())
             return value;
@@ -73,12 +73,15 @@ QString localeNameFromEnvironment()
 
 int StartupLocale()
 {
-    std::optional<int> &locale = recorded();
+    std::optional<int>& locale = recorded();
     if (!locale)
         locale = localeIdFromName(localeNameFromEnvironment());
     return *locale;
 }
 
-void setStartupLocale(int localeId) { recorded() = localeId; }
+void setStartupLocale(int localeId)
+{
+    recorded() = localeId;
+}
 
 } // namespace platform

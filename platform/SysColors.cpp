@@ -10,13 +10,13 @@
 namespace platform {
 namespace {
 
-SysColorSource &installedSource()
+SysColorSource& installedSource()
 {
     static SysColorSource source;
     return source;
 }
 
-TColor fromQColor(const QColor &c)
+TColor fromQColor(const QColor& c)
 {
     return RGBColor(static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
                     static_cast<std::uint8_t>(c.blue()));
@@ -26,6 +26,7 @@ TColor fromQColor(const QColor &c)
 // button face, is the role the main window paints its background with.
 std::optional<QPalette::ColorRole> paletteRole(int index)
 {
+    // clang-format off
     switch (index) {
     case 1: return QPalette::Window;            // desktop background
     case 4: return QPalette::Window;            // menu
@@ -46,6 +47,7 @@ std::optional<QPalette::ColorRole> paletteRole(int index)
     case 26: return QPalette::Link;             // hot light
     default: return std::nullopt;
     }
+    // clang-format on
 }
 
 } // namespace
@@ -71,15 +73,18 @@ TColor defaultSysColor(int index)
 
 TColor GetSysColor(int index)
 {
-    if (const SysColorSource &source = installedSource())
+    if (const SysColorSource& source = installedSource())
         return source(index) & 0x00FFFFFF;
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         if (const auto role = paletteRole(index))
             return fromQColor(QGuiApplication::palette().color(QPalette::Active, *role));
     }
     return defaultSysColor(index);
 }
 
-void setSysColorSource(SysColorSource source) { installedSource() = std::move(source); }
+void setSysColorSource(SysColorSource source)
+{
+    installedSource() = std::move(source);
+}
 
 } // namespace platform

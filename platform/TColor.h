@@ -10,7 +10,10 @@ constexpr TColor clBlack = 0x000000;
 constexpr TColor clWhite = 0xFFFFFF;
 constexpr TColor clBtnFace = static_cast<TColor>(0xFF00000FU);
 
-[[nodiscard]] constexpr bool isSystemColor(TColor c) { return c < 0; }
+[[nodiscard]] constexpr bool isSystemColor(TColor c)
+{
+    return c < 0;
+}
 
 // A plain colour from its three channels.
 [[nodiscard]] constexpr TColor RGBColor(std::uint8_t r, std::uint8_t g, std::uint8_t b)

@@ -2,10 +2,10 @@
 
 namespace platform {
 
-QString CharUpperBuff(const QString &text)
+QString CharUpperBuff(const QString& text)
 {
     QString result = text;
-    QChar *data = result.data();
+    QChar* data = result.data();
     const qsizetype n = result.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = data[i];

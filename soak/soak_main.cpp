@@ -57,16 +57,16 @@ struct Options
     qint64 progressEvery = 0;
 };
 
-[[noreturn]] void usageError(const QString &line)
+[[noreturn]] void usageError(const QString& line)
 {
     std::fprintf(stderr, "soak_main: %s (see --help)\n", qUtf8Printable(line));
     std::exit(2);
 }
 
-Options parseOptions(int argc, char **argv)
+Options parseOptions(int argc, char** argv)
 {
     Options options;
-    const auto number = [&](int &i, const char *name, qint64 lo, qint64 hi) {
+    const auto number = [&](int& i, const char* name, qint64 lo, qint64 hi) {
         if (i + 1 >= argc)
             usageError(QStringLiteral("%1 needs a value").arg(QLatin1String(name)));
         bool ok = false;
@@ -117,7 +117,7 @@ long residentKiB()
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
+    for (const QByteArray& line : status.readAll().split('\n')) {
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toLong();
     }
@@ -129,7 +129,7 @@ struct Rgb
     int red = 0;
     int green = 0;
     int blue = 0;
-    friend bool operator==(const Rgb &, const Rgb &) = default;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
 Rgb rgbOf(TColor color)
@@ -137,12 +137,12 @@ Rgb rgbOf(TColor color)
     return {FormToolz::RedOf(color), FormToolz::GreenOf(color), FormToolz::BlueOf(color)};
 }
 
-QString nameOf(const QObject *object)
+QString nameOf(const QObject* object)
 {
     return QString::fromLatin1(object->metaObject()->className());
 }
 
-QString describe(const Rgb &c)
+QString describe(const Rgb& c)
 {
     return QStringLiteral("(%1, %2, %3)").arg(c.red).arg(c.green).arg(c.blue);
 }
@@ -159,18 +159,18 @@ public:
 class StrayMouseWatch : public QObject
 {
 public:
-    std::function<bool(QObject *)> isPickable;
+    std::function<bool(QObject*)> isPickable;
     bool sending = false;
     QStringList seen;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
         const auto t = event->type();
-        if (!sending && isPickable && isPickable(watched)
-            && (t == QEvent::MouseMove || t == QEvent::MouseButtonPress
-                || t == QEvent::MouseButtonRelease)) {
-            const auto *me = static_cast<QMouseEvent *>(event);
+        if (!sending && isPickable && isPickable(watched) &&
+            (t == QEvent::MouseMove || t == QEvent::MouseButtonPress ||
+             t == QEvent::MouseButtonRelease)) {
+            const auto* me = static_cast<QMouseEvent*>(event);
             seen << QStringLiteral("stray %1 at (%2, %3) buttons %4 spontaneous %5")
                         .arg(int(t))
                         .arg(me->position().x())
@@ -185,7 +185,7 @@ protected:
 class Soak
 {
 public:
-    Soak(TfrmMain &window, const Options &options)
+    Soak(TfrmMain& window, const Options& options)
         : w_(window), rng_(options.seed), english_(options.english)
     {
         words_ = english_ ? std::array<QString, 3>{QStringLiteral("Red"), QStringLiteral("Green"),
@@ -196,19 +196,19 @@ public:
         bars_ = {w_.sbR, w_.sbG, w_.sbB};
         pickables_ = {w_.pbR, w_.pbG, w_.pbB, w_.ImageSpectrum1, w_.ImageSpectrum2};
         for (const bool webSafe : {false, true}) {
-            spectra_[webSafe][0] = FormToolz::CreateSpectrumBitmap(w_.ImageSpectrum1->width(),
-                                                                   w_.ImageSpectrum1->height(),
-                                                                   false, webSafe)
-                                       .value_or(QImage());
-            spectra_[webSafe][1] = FormToolz::CreateSpectrumBitmap(w_.ImageSpectrum2->width(),
-                                                                   w_.ImageSpectrum2->height(),
-                                                                   true, webSafe)
-                                       .value_or(QImage());
+            spectra_[webSafe][0] =
+                FormToolz::CreateSpectrumBitmap(w_.ImageSpectrum1->width(),
+                                                w_.ImageSpectrum1->height(), false, webSafe)
+                    .value_or(QImage());
+            spectra_[webSafe][1] =
+                FormToolz::CreateSpectrumBitmap(w_.ImageSpectrum2->width(),
+                                                w_.ImageSpectrum2->height(), true, webSafe)
+                    .value_or(QImage());
         }
-        platform::setMessageBoxService([this](QObject *, const QString &, const QString &caption) {
+        platform::setMessageBoxService([this](QObject*, const QString&, const QString& caption) {
             messageCaptions_.push_back(caption);
         });
-        stray_.isPickable = [this](QObject *o) {
+        stray_.isPickable = [this](QObject* o) {
             return std::find(pickables_.begin(), pickables_.end(), o) != pickables_.end();
         };
         qApp->installEventFilter(&stray_);
@@ -219,8 +219,8 @@ public:
 
     ~Soak() { platform::setMessageBoxService({}); }
 
-    Soak(const Soak &) = delete;
-    Soak &operator=(const Soak &) = delete;
+    Soak(const Soak&) = delete;
+    Soak& operator=(const Soak&) = delete;
 
     qint64 actionsDone() const { return done_; }
 
@@ -277,7 +277,7 @@ public:
 
     void afterAction()
     {
-        for (const QString &line : std::as_const(stray_.seen))
+        for (const QString& line : std::as_const(stray_.seen))
             note(line);
         stray_.seen.clear();
         if (modalShown_) {
@@ -311,7 +311,7 @@ public:
         if (!hexEdited_ && text != code)
             fail(QStringLiteral("hex box reads \"%1\", the colour is %2").arg(text, code));
 
-        const std::array<QLabel *, 3> labels = {w_.lblR, w_.lblG, w_.lblB};
+        const std::array<QLabel*, 3> labels = {w_.lblR, w_.lblG, w_.lblB};
         const std::array<int, 3> values = {c.red, c.green, c.blue};
         for (std::size_t i = 0; i < 3; ++i) {
             const QString expected = QStringLiteral("&%1: (%2)").arg(words_[i]).arg(values[i]);
@@ -323,15 +323,15 @@ public:
         const auto ws = [](int v) {
             return WebSafeView ? FormToolz::WebSafeChannel(static_cast<std::uint8_t>(v)) : v;
         };
-        const std::array<PaintBox *, 3> boxes = {w_.pbR, w_.pbG, w_.pbB};
+        const std::array<PaintBox*, 3> boxes = {w_.pbR, w_.pbG, w_.pbB};
         for (std::size_t i = 0; i < 3; ++i) {
             Rgb first{ws(c.red), ws(c.green), ws(c.blue)};
             Rgb last = first;
-            const std::array<int *, 3> f = {&first.red, &first.green, &first.blue};
-            const std::array<int *, 3> l = {&last.red, &last.green, &last.blue};
+            const std::array<int*, 3> f = {&first.red, &first.green, &first.blue};
+            const std::array<int*, 3> l = {&last.red, &last.green, &last.blue};
             *f[i] = 0;
             *l[i] = 255;
-            const QImage &bar = boxes[i]->image();
+            const QImage& bar = boxes[i]->image();
             if (bar.size() != boxes[i]->size())
                 fail(QStringLiteral("channel bar %1 image is %2 x %3")
                          .arg(i)
@@ -341,15 +341,15 @@ public:
                 const Rgb left = rgbOf(boxes[i]->pixel(0, y));
                 const Rgb right = rgbOf(boxes[i]->pixel(bar.width() - 1, y));
                 if (left != first || right != last)
-                    fail(QStringLiteral("channel bar %1 row %2 runs %3 to %4, expected %5 to %6")
-                             .arg(i)
-                             .arg(y)
-                             .arg(describe(left), describe(right), describe(first),
-                                  describe(last)));
+                    fail(
+                        QStringLiteral("channel bar %1 row %2 runs %3 to %4, expected %5 to %6")
+                            .arg(i)
+                            .arg(y)
+                            .arg(describe(left), describe(right), describe(first), describe(last)));
             }
         }
 
-        const QImage &swatch = w_.pbColor->image();
+        const QImage& swatch = w_.pbColor->image();
         if (swatch.size() != w_.pbColor->size())
             fail(QStringLiteral("swatch image has the wrong size"));
         for (int y = 0; y < swatch.height(); ++y) {
@@ -447,26 +447,26 @@ private:
 
     Rgb position() const { return {w_.sbR->value(), w_.sbG->value(), w_.sbB->value()}; }
 
-    void note(const QString &action)
+    void note(const QString& action)
     {
         history_.push_back(QStringLiteral("#%1 %2").arg(done_).arg(action));
         if (history_.size() > 25)
             history_.pop_front();
     }
 
-    [[noreturn]] void fail(const QString &what)
+    [[noreturn]] void fail(const QString& what)
     {
         throw Broken(qPrintable(QStringLiteral("after action #%1: %2").arg(done_).arg(what)));
     }
 
-    void expectColour(const Rgb &expected, const QString &what)
+    void expectColour(const Rgb& expected, const QString& what)
     {
         if (position() != expected)
             fail(QStringLiteral("%1: colour %2, expected %3")
                      .arg(what, describe(position()), describe(expected)));
     }
 
-    void expectRefreshes(int before, int count, const QString &what)
+    void expectRefreshes(int before, int count, const QString& what)
     {
         if (w_.refreshCount() - before != count)
             fail(QStringLiteral("%1: %2 refreshes, expected %3")
@@ -489,11 +489,11 @@ private:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    QScrollBar *randomBar() { return bars_[static_cast<std::size_t>(below(3))]; }
+    QScrollBar* randomBar() { return bars_[static_cast<std::size_t>(below(3))]; }
 
     void setPosition()
     {
-        QScrollBar *bar = randomBar();
+        QScrollBar* bar = randomBar();
         const int requested = below(400) - 70;
         note(QStringLiteral("setValue(%1)").arg(requested));
         const int old = bar->value();
@@ -510,7 +510,7 @@ private:
         static constexpr std::array<Qt::Key, 8> keys = {
             Qt::Key_Left,   Qt::Key_Right,    Qt::Key_Up,   Qt::Key_Down,
             Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
-        QScrollBar *bar = randomBar();
+        QScrollBar* bar = randomBar();
         const Qt::Key key = keys[static_cast<std::size_t>(below(8))];
         note(QStringLiteral("key %1 on a scroll bar").arg(QKeySequence(key).toString()));
         bar->setFocus(Qt::OtherFocusReason);
@@ -518,6 +518,7 @@ private:
         const int before = w_.refreshCount();
         QTest::keyClick(bar, key);
         int expected = old;
+        // clang-format off
         switch (key) {
         // Qt's slider keys: Up and Page Up raise the value, as Right does.
         case Qt::Key_Left:
@@ -530,6 +531,7 @@ private:
         case Qt::Key_End: expected = 255; break;
         default: break;
         }
+        // clang-format on
         expected = std::clamp(expected, 0, 255);
         if (bar->value() != expected)
             fail(QStringLiteral("key on a scroll bar at %1 gave %2, expected %3")
@@ -545,7 +547,7 @@ private:
             QAbstractSlider::SliderSingleStepAdd, QAbstractSlider::SliderSingleStepSub,
             QAbstractSlider::SliderPageStepAdd,   QAbstractSlider::SliderPageStepSub,
             QAbstractSlider::SliderToMinimum,     QAbstractSlider::SliderToMaximum};
-        QScrollBar *bar = randomBar();
+        QScrollBar* bar = randomBar();
         const auto action = actions[static_cast<std::size_t>(below(6))];
         note(QStringLiteral("scroll-bar action %1").arg(action));
         bar->triggerAction(action);
@@ -553,7 +555,7 @@ private:
 
     void scrollBarMouse()
     {
-        QScrollBar *bar = randomBar();
+        QScrollBar* bar = randomBar();
         const QPoint at(below(bar->width()), below(bar->height()));
         const QPoint to(below(bar->width() + 80) - 40, below(bar->height()));
         note(QStringLiteral("mouse on a scroll bar from (%1, %2) to (%3, %4)")
@@ -566,12 +568,12 @@ private:
         QTest::mouseRelease(bar, Qt::LeftButton, {}, to);
     }
 
-    QPoint randomPoint(const QWidget *control)
+    QPoint randomPoint(const QWidget* control)
     {
         // One time in five anywhere near the control, else inside it.
-        QPoint at = chance(20)
-            ? QPoint(below(control->width() + 60) - 30, below(control->height() + 60) - 30)
-            : QPoint(below(control->width()), below(control->height()));
+        QPoint at = chance(20) ? QPoint(below(control->width() + 60) - 30,
+                                        below(control->height() + 60) - 30)
+                               : QPoint(below(control->width()), below(control->height()));
         // QTest takes the point (0, 0) to mean the control's centre.
         if (at.isNull())
             at = control->rect().center();
@@ -581,7 +583,7 @@ private:
     // What a pick at `at` on control `i` must give: the colour shown at the nearest pixel inside.
     Rgb pickedAt(std::size_t i, QPoint at) const
     {
-        const ImageView *control = pickables_[i];
+        const ImageView* control = pickables_[i];
         const int x = std::clamp(at.x(), 0, control->width() - 1);
         const int y = std::clamp(at.y(), 0, control->height() - 1);
         return rgbOf(control->pixel(x, y));
@@ -630,11 +632,11 @@ private:
     // release now and then lands on another control, leaving the first one's drag under way.
     void pick()
     {
-        static constexpr std::array<Qt::MouseButton, 3> buttons = {
-            Qt::LeftButton, Qt::RightButton, Qt::MiddleButton};
+        static constexpr std::array<Qt::MouseButton, 3> buttons = {Qt::LeftButton, Qt::RightButton,
+                                                                   Qt::MiddleButton};
         const auto i = static_cast<std::size_t>(below(5));
-        const Qt::MouseButton b = chance(70) ? Qt::LeftButton
-                                             : buttons[static_cast<std::size_t>(below(3))];
+        const Qt::MouseButton b =
+            chance(70) ? Qt::LeftButton : buttons[static_cast<std::size_t>(below(3))];
         const QPoint at = randomPoint(pickables_[i]);
         note(QStringLiteral("pick on control %1 at (%2, %3) with button %4")
                  .arg(i)
@@ -691,9 +693,9 @@ private:
         return m;
     }
 
-    QWidget *focusTarget()
+    QWidget* focusTarget()
     {
-        QWidget *focus = QApplication::focusWidget();
+        QWidget* focus = QApplication::focusWidget();
         return focus && focus->window() == &w_ ? focus : w_.sbR;
     }
 
@@ -701,7 +703,7 @@ private:
     void commandKey()
     {
         const int which = below(100);
-        QWidget *target = focusTarget();
+        QWidget* target = focusTarget();
         const Qt::KeyboardModifiers mods = randomModifiers();
         const Rgb old = position();
         const int before = w_.refreshCount();
@@ -731,13 +733,13 @@ private:
 
     void checkSpectra()
     {
-        if (w_.ImageSpectrum1->picture() != spectra_[WebSafeView][0]
-            || w_.ImageSpectrum2->picture() != spectra_[WebSafeView][1])
+        if (w_.ImageSpectrum1->picture() != spectra_[WebSafeView][0] ||
+            w_.ImageSpectrum2->picture() != spectra_[WebSafeView][1])
             fail(QStringLiteral("spectra do not show the %1 pictures")
                      .arg(WebSafeView ? QStringLiteral("web-safe") : QStringLiteral("exact")));
     }
 
-    void checkPreview(const Rgb &old)
+    void checkPreview(const Rgb& old)
     {
         if (!previewEnded_)
             fail(QStringLiteral("the preview was not shown"));
@@ -756,7 +758,9 @@ private:
         const int before = w_.refreshCount();
         const auto ws = [](int v) { return int(FormToolz::WebSafeChannel(std::uint8_t(v))); };
         const Rgb safe{ws(old.red), ws(old.green), ws(old.blue)};
-        QPushButton *target = which == 0 ? w_.btnWebSafe : which == 1 ? w_.btnDarker : w_.btnLighter;
+        QPushButton* target = which == 0   ? w_.btnWebSafe
+                              : which == 1 ? w_.btnDarker
+                                           : w_.btnLighter;
         note(QStringLiteral("button %1").arg(target->text()));
         // A click with the mouse also repaints the button at once, and the window's paint
         // handler refreshes the display again; only clicks from code give exact counts.
@@ -802,15 +806,15 @@ private:
     }
 
     // One key on the hex box; the text counts as the user's until the next refresh.
-    void hexKey(Qt::Key key, const QString &text, Qt::KeyboardModifiers mods = {})
+    void hexKey(Qt::Key key, const QString& text, Qt::KeyboardModifiers mods = {})
     {
         const QString oldText = w_.txtHexValue->text();
         const Rgb old = position();
         const int before = w_.refreshCount();
         QTest::sendKeyEvent(QTest::Press, w_.txtHexValue, key, text, mods);
         QTest::sendKeyEvent(QTest::Release, w_.txtHexValue, key, text, mods);
-        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter
-            || (!text.isEmpty() && text.front() == QChar(13) && key != Qt::Key_Escape);
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter ||
+                           (!text.isEmpty() && text.front() == QChar(13) && key != Qt::Key_Escape);
         if (enter) {
             const auto read = Toolz::ReadHexCode(oldText);
             if (read) {
@@ -890,8 +894,8 @@ private:
         note(QStringLiteral("double-click on the swatch"));
         // Copying an empty selection leaves the clipboard as it was.
         const QString expected = w_.txtHexValue->text().isEmpty()
-            ? QGuiApplication::clipboard()->text()
-            : w_.txtHexValue->text();
+                                     ? QGuiApplication::clipboard()->text()
+                                     : w_.txtHexValue->text();
         const QPoint at(below(w_.pbColor->width()), below(w_.pbColor->height()));
         QTest::mousePress(w_.pbColor, Qt::LeftButton, {}, at);
         QTest::mouseRelease(w_.pbColor, Qt::LeftButton, {}, at);
@@ -901,8 +905,8 @@ private:
             fail(QStringLiteral("the clipboard holds \"%1\", the hex box \"%2\"")
                      .arg(printable(QGuiApplication::clipboard()->text()),
                           printable(w_.txtHexValue->text())));
-        if (QApplication::focusWidget() != w_.txtHexValue
-            || w_.txtHexValue->selectedText() != w_.txtHexValue->text())
+        if (QApplication::focusWidget() != w_.txtHexValue ||
+            w_.txtHexValue->selectedText() != w_.txtHexValue->text())
             fail(QStringLiteral("after the copy the focus is on %1 (active window %2), the "
                                 "selection \"%3\"")
                      .arg(QApplication::focusWidget() ? nameOf(QApplication::focusWidget())
@@ -916,20 +920,19 @@ private:
     void randomKey()
     {
         static constexpr std::array<Qt::Key, 12> keys = {
-            Qt::Key_Tab,  Qt::Key_Backtab, Qt::Key_Space, Qt::Key_Return, Qt::Key_Left,
-            Qt::Key_Right, Qt::Key_Up,     Qt::Key_Down,  Qt::Key_Home,   Qt::Key_A,
-            Qt::Key_F2,   Qt::Key_Delete};
-        QWidget *target = focusTarget();
+            Qt::Key_Tab,  Qt::Key_Backtab, Qt::Key_Space, Qt::Key_Return,
+            Qt::Key_Left, Qt::Key_Right,   Qt::Key_Up,    Qt::Key_Down,
+            Qt::Key_Home, Qt::Key_A,       Qt::Key_F2,    Qt::Key_Delete};
+        QWidget* target = focusTarget();
         const Qt::Key key = keys[static_cast<std::size_t>(below(int(keys.size())))];
-        note(QStringLiteral("key %1 on %2")
-                 .arg(QKeySequence(key).toString(), nameOf(target)));
+        note(QStringLiteral("key %1 on %2").arg(QKeySequence(key).toString(), nameOf(target)));
         previewEnded_ = false;
         if (target == w_.txtHexValue) {
             typing_ = true;
             hexKey(key, key == Qt::Key_Return ? QStringLiteral("\r")
                         : key == Qt::Key_A    ? QStringLiteral("a")
                                               : QString());
-            } else {
+        } else {
             QTest::keyClick(target, key);
         }
     }
@@ -937,16 +940,14 @@ private:
     // Alt with the access keys of the buttons and labels (not the menus').
     void accessKey()
     {
-        static constexpr std::array<Qt::Key, 7> swedish = {Qt::Key_R, Qt::Key_G, Qt::Key_B,
-                                                           Qt::Key_H, Qt::Key_W, Qt::Key_M,
-                                                           Qt::Key_L};
+        static constexpr std::array<Qt::Key, 7> swedish = {
+            Qt::Key_R, Qt::Key_G, Qt::Key_B, Qt::Key_H, Qt::Key_W, Qt::Key_M, Qt::Key_L};
         static constexpr std::array<Qt::Key, 6> english = {Qt::Key_R, Qt::Key_G, Qt::Key_B,
                                                            Qt::Key_W, Qt::Key_D, Qt::Key_L};
         const Qt::Key key = english_ ? english[static_cast<std::size_t>(below(6))]
                                      : swedish[static_cast<std::size_t>(below(7))];
-        QWidget *target = focusTarget();
-        note(QStringLiteral("Alt+%1 on %2")
-                 .arg(QKeySequence(key).toString(), nameOf(target)));
+        QWidget* target = focusTarget();
+        note(QStringLiteral("Alt+%1 on %2").arg(QKeySequence(key).toString(), nameOf(target)));
         typing_ = target == w_.txtHexValue;
         if (typing_)
             hexKey(key, QString(), Qt::AltModifier);
@@ -955,8 +956,8 @@ private:
         // A button's access key shows the button pressed and clicks it from a timer a moment
         // later; wait for that click, or it lands in the middle of a later action.
         const auto anyDown = [this] {
-            return w_.btnWebSafe->isDown() || w_.btnDarker->isDown() || w_.btnLighter->isDown()
-                || w_.btnColorPicker->isDown();
+            return w_.btnWebSafe->isDown() || w_.btnDarker->isDown() || w_.btnLighter->isDown() ||
+                   w_.btnColorPicker->isDown();
         };
         if (anyDown() && !QTest::qWaitFor([&] { return !anyDown(); }, 5000))
             fail(QStringLiteral("a button stayed down after its access key"));
@@ -1037,7 +1038,7 @@ private:
     // Ends the modal windows the actions open; any other modal window is a failure.
     void handleModal()
     {
-        QWidget *modal = QApplication::activeModalWidget();
+        QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible())
             return;
         modalShown_ = true;
@@ -1067,7 +1068,7 @@ private:
         }
     }
 
-    static QString printable(const QString &s)
+    static QString printable(const QString& s)
     {
         QString out;
         for (const QChar c : s) {
@@ -1079,12 +1080,12 @@ private:
         return out;
     }
 
-    TfrmMain &w_;
+    TfrmMain& w_;
     QRandomGenerator rng_;
     bool english_;
     std::array<QString, 3> words_;
-    std::array<QScrollBar *, 3> bars_{};
-    std::array<ImageView *, 5> pickables_{};
+    std::array<QScrollBar*, 3> bars_{};
+    std::array<ImageView*, 5> pickables_{};
     std::array<int, 5> tags_{};
     std::array<std::array<QImage, 2>, 2> spectra_;
     Qt::MouseButtons held_;
@@ -1103,7 +1104,7 @@ private:
     bool modalShown_ = false;
 };
 
-int run(char **argv, const Options &options)
+int run(char** argv, const Options& options)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -1156,8 +1157,8 @@ int run(char **argv, const Options &options)
                 for (qint64 i = 0; i < options.actions; ++i) {
                     soak.step();
                     if (options.progressEvery > 0 && (i + 1) % options.progressEvery == 0)
-                        std::printf("  %lld actions, VmRSS %ld KiB\n", static_cast<long long>(i + 1),
-                                    residentKiB());
+                        std::printf("  %lld actions, VmRSS %ld KiB\n",
+                                    static_cast<long long>(i + 1), residentKiB());
                 }
                 const double seconds = std::max<double>(clock.nsecsElapsed() / 1e9, 1e-9);
                 std::printf("soak: %lld actions from seed %u, no invariant broken; %.0f actions/s "
@@ -1166,10 +1167,9 @@ int run(char **argv, const Options &options)
                             double(soak.actionsDone()) / seconds, seconds, rssBefore,
                             residentKiB());
             }
-        } catch (const std::exception &e) {
-            std::fprintf(stderr, "soak_main: seed %u: %s\nlast actions:\n", options.seed,
-                         e.what());
-            for (const QString &line : soak.history())
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "soak_main: seed %u: %s\nlast actions:\n", options.seed, e.what());
+            for (const QString& line : soak.history())
                 std::fprintf(stderr, "  %s\n", qUtf8Printable(line));
             status = 1;
         }
@@ -1183,7 +1183,7 @@ int run(char **argv, const Options &options)
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     const Options options = parseOptions(argc, argv);
     return run(argv, options);

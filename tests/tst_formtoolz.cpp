@@ -37,7 +37,7 @@ int webSafeReference(int v)
                                                                   {127, 177, 153},
                                                                   {178, 228, 204},
                                                                   {229, 255, 255}}};
-    for (const auto &r : ranges)
+    for (const auto& r : ranges)
         if (v >= r[0] && v <= r[1])
             return r[2];
     return -1;
@@ -46,20 +46,23 @@ int webSafeReference(int v)
 struct Rgb
 {
     int r, g, b;
-    friend bool operator==(const Rgb &, const Rgb &) = default;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
-Rgb rgbOf(TColor c) { return {RedOf(c), GreenOf(c), BlueOf(c)}; }
+Rgb rgbOf(TColor c)
+{
+    return {RedOf(c), GreenOf(c), BlueOf(c)};
+}
 
-char *toString(const Rgb &c)
+char* toString(const Rgb& c)
 {
     return QTest::toString(QStringLiteral("(%1, %2, %3)").arg(c.r).arg(c.g).arg(c.b));
 }
 
 // The pixel at (x, y) read from the bytes, which are blue, green, red.
-Rgb pixelAt(const QImage &image, int x, int y)
+Rgb pixelAt(const QImage& image, int x, int y)
 {
-    const uchar *p = image.constScanLine(y) + 3 * x;
+    const uchar* p = image.constScanLine(y) + 3 * x;
     return {p[2], p[1], p[0]};
 }
 
@@ -78,7 +81,7 @@ QImage referenceGradient(int width, int height, TColor start, TColor end, bool v
         return webSafe ? webSafeReference(v) : v;
     };
     for (int y = 0; y < height; ++y) {
-        uchar *row = image.scanLine(y);
+        uchar* row = image.scanLine(y);
         for (int x = 0; x < width; ++x) {
             const int i = vertical ? y : x;
             row[3 * x] = uchar(channel(s.b, e.b, i));
@@ -92,7 +95,7 @@ QImage referenceGradient(int width, int height, TColor start, TColor end, bool v
 // The spectrum from explicit bands (offset and size along the extent), each a reference
 // gradient between neighbouring stops.
 QImage referenceSpectrum(int width, int height, bool vertical, bool webSafe,
-                         const QList<QPair<int, int>> &bands)
+                         const QList<QPair<int, int>>& bands)
 {
     QImage image(width, height, QImage::Format_BGR888);
     image.fill(Qt::black);
@@ -123,7 +126,7 @@ QList<QPair<int, int>> ruleBands(int extent)
 }
 
 // Empty when the two images hold the same pixels, else where and how they first differ.
-QString firstDifference(const QImage &actual, const QImage &expected)
+QString firstDifference(const QImage& actual, const QImage& expected)
 {
     if (actual.size() != expected.size())
         return QStringLiteral("size %1x%2, expected %3x%4")
@@ -153,7 +156,7 @@ QString firstDifference(const QImage &actual, const QImage &expected)
 }
 
 // Red, green and blue of the line at position i along a spectrum's extent.
-Rgb spectrumLine(const QImage &image, bool vertical, int i, int across = 0)
+Rgb spectrumLine(const QImage& image, bool vertical, int i, int across = 0)
 {
     return vertical ? pixelAt(image, across, i) : pixelAt(image, i, across);
 }
@@ -168,7 +171,10 @@ struct Surface
     QImage image;
 };
 
-QRgb qrgb(TColor c) { return toQColor(c).rgb(); }
+QRgb qrgb(TColor c)
+{
+    return toQColor(c).rgb();
+}
 
 // An image of the expected decoration: the background with the given inclusive rectangles
 // painted over it in order.
@@ -178,17 +184,17 @@ struct Fill
     TColor color;
 };
 
-QImage expectedSurface(const QList<Fill> &fills)
+QImage expectedSurface(const QList<Fill>& fills)
 {
     Surface s;
-    for (const Fill &f : fills)
+    for (const Fill& f : fills)
         for (int y = f.y0; y <= f.y1; ++y)
             for (int x = f.x0; x <= f.x1; ++x)
                 s.image.setPixel(x, y, qrgb(f.color));
     return s.image;
 }
 
-QString firstSurfaceDifference(const QImage &actual, const QImage &expected)
+QString firstSurfaceDifference(const QImage& actual, const QImage& expected)
 {
     for (int y = 0; y < actual.height(); ++y)
         for (int x = 0; x < actual.width(); ++x)
@@ -202,7 +208,7 @@ QString firstSurfaceDifference(const QImage &actual, const QImage &expected)
 }
 
 // The one-pixel ring around a control at `distance`, in two colours as the outline draws it.
-QList<Fill> ringFills(const ControlBounds &c, int distance, TColor topLeft, TColor bottomRight)
+QList<Fill> ringFills(const ControlBounds& c, int distance, TColor topLeft, TColor bottomRight)
 {
     const int x0 = c.Left - distance - 1, x1 = c.Left + c.Width + distance;
     const int y0 = c.Top - distance - 1, y1 = c.Top + c.Height + distance;
@@ -294,7 +300,10 @@ void tst_FormToolz::init()
     });
 }
 
-void tst_FormToolz::cleanup() { platform::setSysColorSource({}); }
+void tst_FormToolz::cleanup()
+{
+    platform::setSysColorSource({});
+}
 
 void tst_FormToolz::channels_data()
 {
@@ -346,10 +355,10 @@ void tst_FormToolz::lightenDarken_data()
     QTest::newRow("worked example") << c << 40 << RGBColor(255, 50, 40) << RGBColor(210, 0, 0);
     QTest::newRow("amount 0") << c << 0 << c << c;
     QTest::newRow("negative amount") << c << -40 << RGBColor(210, 0, 0) << RGBColor(255, 50, 40);
-    QTest::newRow("button face tones") << clBtnFace << 40 << RGBColor(255, 255, 255)
-                                       << RGBColor(200, 200, 200);
-    QTest::newRow("top byte dropped") << TColor(0x7F102030) << 1 << TColor(0x112131)
-                                      << TColor(0x0F1F2F);
+    QTest::newRow("button face tones")
+        << clBtnFace << 40 << RGBColor(255, 255, 255) << RGBColor(200, 200, 200);
+    QTest::newRow("top byte dropped")
+        << TColor(0x7F102030) << 1 << TColor(0x112131) << TColor(0x0F1F2F);
     QTest::newRow("largest amount") << c << max << clWhite << clBlack;
     QTest::newRow("smallest amount") << c << min << clBlack << clWhite;
     QTest::newRow("largest amount on white") << clWhite << max << clWhite << clBlack;
@@ -371,8 +380,8 @@ void tst_FormToolz::lightenDarken()
 void tst_FormToolz::lightenByNegativeIsDarken()
 {
     static constexpr std::array<int, 11> levels = {0, 1, 39, 40, 41, 128, 214, 215, 216, 254, 255};
-    static constexpr std::array<std::int32_t, 6> amounts = {0, 1, 40, 255, 300,
-                                                           std::numeric_limits<std::int32_t>::max()};
+    static constexpr std::array<std::int32_t, 6> amounts = {
+        0, 1, 40, 255, 300, std::numeric_limits<std::int32_t>::max()};
     for (const int r : levels)
         for (const int g : levels)
             for (const int b : levels)
@@ -413,7 +422,7 @@ void tst_FormToolz::gradientBlackToRed()
     QCOMPARE(image.size(), QSize(279, 24));
     QCOMPARE(image.format(), QImage::Format_BGR888);
     const QList<QPair<int, int>> worked = {{0, 0}, {1, 1}, {138, 127}, {139, 128}, {278, 255}};
-    for (const auto &[x, red] : worked)
+    for (const auto& [x, red] : worked)
         for (int y = 0; y < 24; ++y)
             QCOMPARE(pixelAt(image, x, y), (Rgb{red, 0, 0}));
     const QString diff =
@@ -548,8 +557,9 @@ void tst_FormToolz::gradientWithoutPixels()
 void tst_FormToolz::gradientRedPixelBytes()
 {
     const QImage image = CreateGradientBitmap(2, 1, Red, Red, false, false);
-    const uchar *row = image.constScanLine(0);
-    QCOMPARE(QByteArray(reinterpret_cast<const char *>(row), 6), QByteArray("\x00\x00\xff\x00\x00\xff", 6));
+    const uchar* row = image.constScanLine(0);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(row), 6),
+             QByteArray("\x00\x00\xff\x00\x00\xff", 6));
 }
 
 void tst_FormToolz::gradientBetweenSystemColours()
@@ -567,8 +577,12 @@ void tst_FormToolz::gradientBetweenSystemColours()
 // Many extents and colour pairs against the per-pixel rule, both directions, web-safe or not.
 void tst_FormToolz::gradientMatchesReference()
 {
-    QList<QPair<TColor, TColor>> pairs = {{clBlack, Red},   {Red, clBlack},  {Yellow, Green},
-                                          {clWhite, clBlack}, {Magenta, Red}, {Cyan, Blue},
+    QList<QPair<TColor, TColor>> pairs = {{clBlack, Red},
+                                          {Red, clBlack},
+                                          {Yellow, Green},
+                                          {clWhite, clBlack},
+                                          {Magenta, Red},
+                                          {Cyan, Blue},
                                           {RGBColor(0, 128, 255), RGBColor(255, 127, 0)}};
     QRandomGenerator random(20240611);
     for (int i = 0; i < 8; ++i)
@@ -579,7 +593,7 @@ void tst_FormToolz::gradientMatchesReference()
         extents << n;
     extents << 127 << 255 << 256 << 257 << 276 << 279 << 383 << 511 << 1021 << 4099;
 
-    for (const auto &[start, end] : pairs)
+    for (const auto& [start, end] : pairs)
         for (const int n : extents)
             for (const bool vertical : {false, true})
                 for (const bool webSafe : {false, true}) {
@@ -588,16 +602,15 @@ void tst_FormToolz::gradientMatchesReference()
                         firstDifference(CreateGradientBitmap(w, h, start, end, vertical, webSafe),
                                         referenceGradient(w, h, start, end, vertical, webSafe));
                     if (!diff.isEmpty())
-                        QFAIL(qPrintable(QStringLiteral("%1 to %2, %3x%4%5%6: %7")
-                                             .arg(start, 6, 16, QChar(u'0'))
-                                             .arg(end, 6, 16, QChar(u'0'))
-                                             .arg(w)
-                                             .arg(h)
-                                             .arg(vertical ? QStringLiteral(" vertical")
-                                                           : QString())
-                                             .arg(webSafe ? QStringLiteral(" web-safe")
-                                                          : QString())
-                                             .arg(diff)));
+                        QFAIL(
+                            qPrintable(QStringLiteral("%1 to %2, %3x%4%5%6: %7")
+                                           .arg(start, 6, 16, QChar(u'0'))
+                                           .arg(end, 6, 16, QChar(u'0'))
+                                           .arg(w)
+                                           .arg(h)
+                                           .arg(vertical ? QStringLiteral(" vertical") : QString())
+                                           .arg(webSafe ? QStringLiteral(" web-safe") : QString())
+                                           .arg(diff)));
                 }
 }
 
@@ -676,9 +689,9 @@ void tst_FormToolz::spectrumWebSafeBlocks()
 {
     const std::optional<QImage> horizontal = CreateSpectrumBitmap(276, 32, false, true);
     QVERIFY(horizontal);
-    const QList<std::array<int, 3>> blocks = {
-        {0, 4, 0}, {5, 13, 51}, {14, 22, 102}, {23, 31, 153}, {32, 40, 204}, {41, 50, 255}};
-    for (const auto &[from, to, green] : blocks)
+    const QList<std::array<int, 3>> blocks = {{0, 4, 0},     {5, 13, 51},   {14, 22, 102},
+                                              {23, 31, 153}, {32, 40, 204}, {41, 50, 255}};
+    for (const auto& [from, to, green] : blocks)
         for (int x = from; x <= to; ++x)
             for (int y = 0; y < 32; ++y)
                 QCOMPARE(pixelAt(*horizontal, x, y), (Rgb{255, green, 0}));
@@ -781,15 +794,15 @@ void tst_FormToolz::spectrumWithoutPixels()
         QVERIFY(!image || image->isNull());
     }
     // An image too large to allocate gives no image at all.
-    QVERIFY(!CreateSpectrumBitmap(std::numeric_limits<int>::max(),
-                                  std::numeric_limits<int>::max(), false, false));
+    QVERIFY(!CreateSpectrumBitmap(std::numeric_limits<int>::max(), std::numeric_limits<int>::max(),
+                                  false, false));
 }
 
 void tst_FormToolz::lineEndPointExcluded_data()
 {
-    QTest::addColumn<QRect>("line"); // start (x, y), end (right, bottom) as given
+    QTest::addColumn<QRect>("line");    // start (x, y), end (right, bottom) as given
     QTest::addColumn<QRect>("covered"); // inclusive pixels; empty when nothing is drawn
-    const auto row = [](const char *name, int x0, int y0, int x1, int y1, QRect covered) {
+    const auto row = [](const char* name, int x0, int y0, int x1, int y1, QRect covered) {
         QTest::newRow(name) << QRect(QPoint(x0, y0), QPoint(x1, y1)) << covered;
     };
     row("rightwards", 10, 5, 15, 5, QRect(QPoint(10, 5), QPoint(14, 5)));
@@ -857,7 +870,7 @@ void tst_FormToolz::outlineOfEachDecoratedControl_data()
     QTest::addColumn<ControlBounds>("control");
     QTest::addColumn<QRect>("frame");
     QTest::addColumn<QRect>("bevel");
-    const auto row = [](const char *name, ControlBounds c, int fx0, int fx1, int fy0, int fy1,
+    const auto row = [](const char* name, ControlBounds c, int fx0, int fx1, int fy0, int fy1,
                         int bx0, int bx1, int by0, int by1) {
         QTest::newRow(name) << c << QRect(QPoint(fx0, fy0), QPoint(fx1, fy1))
                             << QRect(QPoint(bx0, by0), QPoint(bx1, by1));
@@ -883,13 +896,14 @@ void tst_FormToolz::outlineOfEachDecoratedControl()
         DrawControlFrame(canvas, control, clBlack, 0);
         DrawControlBevel(canvas, control, false, 1, light, dark);
     }
-    const auto ring = [](const QRect &r, TColor first, TColor second) {
+    const auto ring = [](const QRect& r, TColor first, TColor second) {
         return QList<Fill>{{r.left(), r.right(), r.top(), r.top(), first},
                            {r.left(), r.left(), r.top(), r.bottom(), first},
                            {r.left(), r.right(), r.bottom(), r.bottom(), second},
                            {r.right(), r.right(), r.top(), r.bottom(), second}};
     };
-    const QImage expected = expectedSurface(ring(frame, clBlack, clBlack) + ring(bevel, dark, light));
+    const QImage expected =
+        expectedSurface(ring(frame, clBlack, clBlack) + ring(bevel, dark, light));
     const QString diff = firstSurfaceDifference(s.image, expected);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
@@ -914,7 +928,8 @@ void tst_FormToolz::bevelCorners()
         PainterFormCanvas canvas(painter, clBtnFace);
         DrawControlBevel(canvas, c, raised, 1, light, dark);
     }
-    const QString diff = firstSurfaceDifference(s.image, expectedSurface(ringFills(c, 1, first, second)));
+    const QString diff =
+        firstSurfaceDifference(s.image, expectedSurface(ringFills(c, 1, first, second)));
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
     QCOMPARE(s.image.pixel(98, 98), qrgb(first));    // top-left
     QCOMPARE(s.image.pixel(151, 98), qrgb(second));  // top-right
@@ -954,10 +969,9 @@ void tst_FormToolz::etchedLines_data()
     QTest::addColumn<bool>("horizontal");
     QTest::addColumn<QRect>("darkPixels");
     QTest::addColumn<QRect>("lightPixels");
-    const auto row = [](const char *name, int x0, int y0, int x1, int y1, bool horizontal,
+    const auto row = [](const char* name, int x0, int y0, int x1, int y1, bool horizontal,
                         QRect dark, QRect light) {
-        QTest::newRow(name) << QRect(QPoint(x0, y0), QPoint(x1, y1)) << horizontal << dark
-                            << light;
+        QTest::newRow(name) << QRect(QPoint(x0, y0), QPoint(x1, y1)) << horizontal << dark << light;
     };
     row("first separator", 24, 240, 304, 240, true, QRect(QPoint(24, 240), QPoint(303, 240)),
         QRect(QPoint(24, 241), QPoint(303, 241)));
@@ -981,7 +995,7 @@ void tst_FormToolz::etchedLines()
         DrawEtchedLine(canvas, line.left(), line.top(), line.right(), line.bottom(), horizontal,
                        light, dark);
     }
-    const auto fill = [](const QRect &r, TColor c) {
+    const auto fill = [](const QRect& r, TColor c) {
         return Fill{r.left(), r.right(), r.top(), r.bottom(), c};
     };
     const QString diff = firstSurfaceDifference(
@@ -994,12 +1008,11 @@ void tst_FormToolz::formTonesClamp_data()
     QTest::addColumn<TColor>("formColor");
     QTest::addColumn<TColor>("light");
     QTest::addColumn<TColor>("dark");
-    QTest::newRow("button face 240") << clBtnFace << RGBColor(255, 255, 255)
-                                     << RGBColor(200, 200, 200);
+    QTest::newRow("button face 240")
+        << clBtnFace << RGBColor(255, 255, 255) << RGBColor(200, 200, 200);
     QTest::newRow("near white") << RGBColor(250, 230, 216) << RGBColor(255, 255, 255)
                                 << RGBColor(210, 190, 176);
-    QTest::newRow("near black") << RGBColor(5, 39, 41) << RGBColor(45, 79, 81)
-                                << RGBColor(0, 0, 1);
+    QTest::newRow("near black") << RGBColor(5, 39, 41) << RGBColor(45, 79, 81) << RGBColor(0, 0, 1);
     QTest::newRow("white") << clWhite << clWhite << RGBColor(215, 215, 215);
     QTest::newRow("black") << clBlack << RGBColor(40, 40, 40) << clBlack;
 }

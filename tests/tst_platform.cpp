@@ -66,7 +66,7 @@ void tst_Platform::init()
 
 void tst_Platform::cleanup()
 {
-    const auto restore = [](const char *name, bool had, const QByteArray &value) {
+    const auto restore = [](const char* name, bool had, const QByteArray& value) {
         if (had)
             qputenv(name, value);
         else
@@ -154,12 +154,14 @@ void tst_Platform::charUpperBuffKeepsEveryCodePointOneForOne()
             }
         }
         if (ucs4.size() != 1 || ucs4.front() != QChar::toUpper(cp))
-            QFAIL(qPrintable(QStringLiteral("U+%1 upper-cased to %2 code points, first U+%3")
-                                 .arg(uint(cp), 4, 16, QChar(u'0'))
-                                 .arg(ucs4.size())
-                                 .arg(ucs4.isEmpty() ? 0U : uint(ucs4.front()), 4, 16, QChar(u'0'))));
+            QFAIL(
+                qPrintable(QStringLiteral("U+%1 upper-cased to %2 code points, first U+%3")
+                               .arg(uint(cp), 4, 16, QChar(u'0'))
+                               .arg(ucs4.size())
+                               .arg(ucs4.isEmpty() ? 0U : uint(ucs4.front()), 4, 16, QChar(u'0'))));
         if (upper.size() != text.size())
-            QFAIL(qPrintable(QStringLiteral("U+%1 changed length").arg(uint(cp), 4, 16, QChar(u'0'))));
+            QFAIL(qPrintable(
+                QStringLiteral("U+%1 changed length").arg(uint(cp), 4, 16, QChar(u'0'))));
     }
 }
 
@@ -234,7 +236,7 @@ void tst_Platform::localeNameFromEnvironment()
     QFETCH(QString, lcMessages);
     QFETCH(QString, lang);
     QFETCH(QString, expected);
-    const auto set = [](const char *name, const QString &value) {
+    const auto set = [](const char* name, const QString& value) {
         if (value == Unset)
             qunsetenv(name);
         else
@@ -292,7 +294,7 @@ void tst_Platform::defaultSysColorsWithoutApplication()
 {
     QFETCH(int, index);
     QFETCH(TColor, expected);
-    QVERIFY(!qobject_cast<QGuiApplication *>(QCoreApplication::instance()));
+    QVERIFY(!qobject_cast<QGuiApplication*>(QCoreApplication::instance()));
     QCOMPARE(platform::GetSysColor(index), expected);
     QCOMPARE(platform::defaultSysColor(index), expected);
 }

@@ -26,7 +26,7 @@ private:
 
 namespace {
 
-void setWindowColour(const QColor &colour)
+void setWindowColour(const QColor& colour)
 {
     QPalette palette = QGuiApplication::palette();
     palette.setColor(QPalette::All, QPalette::Window, colour);
@@ -37,7 +37,7 @@ void setWindowColour(const QColor &colour)
 
 void tst_SysColors::initTestCase()
 {
-    QVERIFY(qobject_cast<QGuiApplication *>(QCoreApplication::instance()));
+    QVERIFY(qobject_cast<QGuiApplication*>(QCoreApplication::instance()));
     original_ = QGuiApplication::palette();
 }
 
@@ -84,7 +84,8 @@ void tst_SysColors::everyIndexIsPlain()
     setWindowColour(QColor(10, 20, 30, 128));
     QCOMPARE(platform::GetSysColor(15), RGBColor(10, 20, 30));
     for (int index = -1; index <= 40; ++index)
-        QVERIFY2((platform::GetSysColor(index) & 0xFF000000) == 0, qPrintable(QString::number(index)));
+        QVERIFY2((platform::GetSysColor(index) & 0xFF000000) == 0,
+                 qPrintable(QString::number(index)));
     QCOMPARE(platform::GetSysColor(31), clBlack);
 }
 

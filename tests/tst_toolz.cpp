@@ -154,20 +154,21 @@ void tst_Toolz::upperStr_data()
     QTest::newRow("empty") << QString() << QString();
     QTest::newRow("ASCII") << u"abc xyz 019 !?#"_s << u"ABC XYZ 019 !?#"_s;
     QTest::newRow("already upper") << u"/SWEDISH"_s << u"/SWEDISH"_s;
-    QTest::newRow("Swedish letters") << u"bl\u00e5 gr\u00f6n \u00e4"_s << u"BL\u00c5 GR\u00d6N \u00c4"_s;
+    QTest::newRow("Swedish letters")
+        << u"bl\u00e5 gr\u00f6n \u00e4"_s << u"BL\u00c5 GR\u00d6N \u00c4"_s;
     QTest::newRow("sharp s stays one character") << u"stra\u00dfe"_s << u"STRA\u00dfE"_s;
     QTest::newRow("y with diaeresis leaves Latin-1") << u"\u00ff"_s << u"\u0178"_s;
     QTest::newRow("Greek") << u"\u03b1\u03b2\u03b3"_s << u"\u0391\u0392\u0393"_s;
     QTest::newRow("Cyrillic") << u"\u0436\u0443\u043a"_s << u"\u0416\u0423\u041a"_s;
     QTest::newRow("dotless i") << u"\u0131"_s << u"I"_s;
     QTest::newRow("ligature keeps its length") << u"\uFB01"_s << u"\uFB01"_s;
-    QTest::newRow("surrogate pair") << u"a"_s + deseretSmall + u"b"_s
-                                    << u"A"_s + deseretCapital + u"B"_s;
+    QTest::newRow("surrogate pair")
+        << u"a"_s + deseretSmall + u"b"_s << u"A"_s + deseretCapital + u"B"_s;
     QTest::newRow("unpaired high surrogate at the end") << u"a"_s + loneHigh << u"A"_s + loneHigh;
     QTest::newRow("unpaired high surrogate before a letter")
         << QString(loneHigh) + u"a"_s << QString(loneHigh) + u"A"_s;
-    QTest::newRow("unpaired low surrogate first") << QString(loneLow) + u"a"_s
-                                                  << QString(loneLow) + u"A"_s;
+    QTest::newRow("unpaired low surrogate first")
+        << QString(loneLow) + u"a"_s << QString(loneLow) + u"A"_s;
     QTest::newRow("pair reversed is two lone halves")
         << QString(loneLow) + loneHigh + u"z"_s << QString(loneLow) + loneHigh + u"Z"_s;
 }
@@ -187,23 +188,22 @@ void tst_Toolz::copyStr_data()
     QTest::addColumn<std::int64_t>("start");
     QTest::addColumn<std::int64_t>("count");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("red pair of a hex code") << u"#FF8000"_s << std::int64_t(2) << std::int64_t(2)
-                                            << u"FF"_s;
-    QTest::newRow("blue pair of a hex code") << u"#FF8000"_s << std::int64_t(6) << std::int64_t(2)
-                                             << u"00"_s;
-    QTest::newRow("start 0 counts as 1") << u"abc"_s << std::int64_t(0) << std::int64_t(2)
-                                         << u"ab"_s;
+    QTest::newRow("red pair of a hex code")
+        << u"#FF8000"_s << std::int64_t(2) << std::int64_t(2) << u"FF"_s;
+    QTest::newRow("blue pair of a hex code")
+        << u"#FF8000"_s << std::int64_t(6) << std::int64_t(2) << u"00"_s;
+    QTest::newRow("start 0 counts as 1")
+        << u"abc"_s << std::int64_t(0) << std::int64_t(2) << u"ab"_s;
     QTest::newRow("negative start counts as 1") << u"abc"_s << Min64 << std::int64_t(1) << u"a"_s;
-    QTest::newRow("start past the end") << u"abc"_s << std::int64_t(4) << std::int64_t(1)
-                                        << QString();
+    QTest::newRow("start past the end")
+        << u"abc"_s << std::int64_t(4) << std::int64_t(1) << QString();
     QTest::newRow("start far past the end") << u"abc"_s << Max64 << Max64 << QString();
-    QTest::newRow("count past the end") << u"abc"_s << std::int64_t(2) << std::int64_t(5)
-                                        << u"bc"_s;
+    QTest::newRow("count past the end")
+        << u"abc"_s << std::int64_t(2) << std::int64_t(5) << u"bc"_s;
     QTest::newRow("huge count") << u"abc"_s << std::int64_t(1) << Max64 << u"abc"_s;
     QTest::newRow("last character") << u"abc"_s << std::int64_t(3) << std::int64_t(1) << u"c"_s;
     QTest::newRow("count 0") << u"abc"_s << std::int64_t(1) << std::int64_t(0) << QString();
-    QTest::newRow("negative count") << u"abc"_s << std::int64_t(1) << std::int64_t(-1)
-                                    << QString();
+    QTest::newRow("negative count") << u"abc"_s << std::int64_t(1) << std::int64_t(-1) << QString();
     QTest::newRow("empty text") << QString() << std::int64_t(1) << std::int64_t(2) << QString();
 }
 
@@ -240,7 +240,7 @@ void tst_Toolz::ensureInRange_data()
     QTest::addColumn<std::int64_t>("lower");
     QTest::addColumn<std::int64_t>("upper");
     QTest::addColumn<std::int64_t>("expected");
-    const auto row = [](const char *name, std::int64_t v, std::int64_t lo, std::int64_t hi,
+    const auto row = [](const char* name, std::int64_t v, std::int64_t lo, std::int64_t hi,
                         std::int64_t expected) {
         QTest::newRow(name) << v << lo << hi << expected;
     };
@@ -303,8 +303,8 @@ void tst_Toolz::readHexCode_data()
     QTest::newRow("bad red pair, rest zero") << u"#GG0000"_s << true << 0 << 0 << 0;
     QTest::newRow("blank inside a pair") << u"#12 456"_s << true << 18 << 0 << 86;
     QTest::newRow("sign inside a pair") << u"#-18000"_s << true << 0 << 128 << 0;
-    QTest::newRow("surrogate pair as the red pair") << u"#"_s + deseretSmall + u"8000"_s << true
-                                                    << 0 << 128 << 0;
+    QTest::newRow("surrogate pair as the red pair")
+        << u"#"_s + deseretSmall + u"8000"_s << true << 0 << 128 << 0;
     QTest::newRow("all pairs bad") << u"#xyzxyz"_s << true << 0 << 0 << 0;
     QTest::newRow("six characters") << u"FF8000"_s << false << 0 << 0 << 0;
     QTest::newRow("six characters with #") << u"#FF800"_s << false << 0 << 0 << 0;
@@ -398,21 +398,20 @@ void tst_Toolz::useSwedish_data()
     QTest::newRow("no arguments, other locale") << QStringList() << 0x7F << false;
     QTest::newRow("/english in lower case") << QStringList{u"/english"_s} << sv << false;
     QTest::newRow("/SwEdIsH in mixed case") << QStringList{u"/SwEdIsH"_s} << en << true;
-    QTest::newRow("/SWEDISH then /ENGLISH") << QStringList{u"/SWEDISH"_s, u"/ENGLISH"_s} << en
-                                            << true;
-    QTest::newRow("/ENGLISH then /SWEDISH") << QStringList{u"/ENGLISH"_s, u"/SWEDISH"_s} << sv
-                                            << false;
-    QTest::newRow("unrelated then /ENGLISH") << QStringList{u"--foo"_s, u"/ENGLISH"_s} << sv
-                                             << false;
+    QTest::newRow("/SWEDISH then /ENGLISH")
+        << QStringList{u"/SWEDISH"_s, u"/ENGLISH"_s} << en << true;
+    QTest::newRow("/ENGLISH then /SWEDISH")
+        << QStringList{u"/ENGLISH"_s, u"/SWEDISH"_s} << sv << false;
+    QTest::newRow("unrelated then /ENGLISH")
+        << QStringList{u"--foo"_s, u"/ENGLISH"_s} << sv << false;
     QTest::newRow("flag with more characters") << QStringList{u"/ENGLISHX"_s} << sv << true;
-    QTest::newRow("flag inside an argument") << QStringList{u"/SWEDISH /ENGLISH"_s} << en
-                                             << false;
+    QTest::newRow("flag inside an argument") << QStringList{u"/SWEDISH /ENGLISH"_s} << en << false;
     QTest::newRow("flag without slash") << QStringList{u"ENGLISH"_s} << sv << true;
     QTest::newRow("flag with a leading blank") << QStringList{u" /SWEDISH"_s} << en << false;
     QTest::newRow("flag with another prefix") << QStringList{u"-ENGLISH"_s} << sv << true;
     QTest::newRow("empty argument") << QStringList{QString()} << sv << true;
-    QTest::newRow("empty argument then flag") << QStringList{QString(), u"/swedish"_s} << en
-                                              << true;
+    QTest::newRow("empty argument then flag")
+        << QStringList{QString(), u"/swedish"_s} << en << true;
 }
 
 void tst_Toolz::useSwedish()
@@ -435,13 +434,14 @@ void tst_Toolz::showAboutBox_data()
     const int sv = platform::LocaleSwedishSweden;
     const int en = platform::LocaleEnglishUS;
     const QString given = u"Om Tintwell 1.20"_s;
-    QTest::newRow("empty caption, Swedish locale") << QStringList() << sv << QString() << u"Om..."_s;
+    QTest::newRow("empty caption, Swedish locale")
+        << QStringList() << sv << QString() << u"Om..."_s;
     QTest::newRow("empty caption, English locale")
         << QStringList() << en << QString() << u"About..."_s;
-    QTest::newRow("empty caption, /SWEDISH") << QStringList{u"/swedish"_s} << en << QString()
-                                             << u"Om..."_s;
-    QTest::newRow("empty caption, /ENGLISH") << QStringList{u"/ENGLISH"_s} << sv << QString()
-                                             << u"About..."_s;
+    QTest::newRow("empty caption, /SWEDISH")
+        << QStringList{u"/swedish"_s} << en << QString() << u"Om..."_s;
+    QTest::newRow("empty caption, /ENGLISH")
+        << QStringList{u"/ENGLISH"_s} << sv << QString() << u"About..."_s;
     QTest::newRow("blank caption kept") << QStringList() << sv << u"   "_s << u"   "_s;
     QTest::newRow("given caption kept, Swedish") << QStringList() << sv << given << given;
     QTest::newRow("given caption kept, English") << QStringList() << en << given << given;
@@ -458,15 +458,15 @@ void tst_Toolz::showAboutBox()
 
     struct Call
     {
-        QObject *owner;
+        QObject* owner;
         QString text;
         QString caption;
     };
     QList<Call> calls;
-    platform::setMessageBoxService([&calls](QObject *owner, const QString &text,
-                                            const QString &boxCaption) {
-        calls.append({owner, text, boxCaption});
-    });
+    platform::setMessageBoxService(
+        [&calls](QObject* owner, const QString& text, const QString& boxCaption) {
+            calls.append({owner, text, boxCaption});
+        });
 
     QObject owner;
     const QString body = Texts::aboutBody(u"Skapat av"_s);
@@ -488,7 +488,7 @@ void tst_Toolz::texts_data()
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("swedish");
     QTest::addColumn<QString>("english");
-    const auto row = [](const char *name, Texts::Id id, const QString &sv, const QString &en) {
+    const auto row = [](const char* name, Texts::Id id, const QString& sv, const QString& en) {
         QTest::newRow(name) << int(id) << sv << en;
     };
     row("application title", Texts::ApplicationTitle, u"Tintwell 1.20"_s, u"Orvo-Tintwell 1.20"_s);
