@@ -27,6 +27,20 @@ namespace fuzz {
             ::fuzz::fail(__FILE__, __LINE__, #condition);                                          \
     } while (false)
 
+// The value of one hexadecimal digit (either case), or -1: the reference the hex-reading
+// targets check the production code against.
+[[nodiscard]] inline int hexDigitValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
 // Reads the bytes front to back; running out gives zeros, so every input decodes to something.
 class Reader
 {

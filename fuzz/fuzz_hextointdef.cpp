@@ -7,25 +7,13 @@
 
 namespace {
 
-int digitValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-
 // Hex digits only, at most eight once leading zeros are dropped.
 std::optional<std::uint32_t> reference(const QString& text)
 {
     if (text.isEmpty())
         return std::nullopt;
     for (const QChar c : text) {
-        if (digitValue(c) < 0)
+        if (fuzz::hexDigitValue(c) < 0)
             return std::nullopt;
     }
     qsizetype first = 0;
@@ -35,7 +23,7 @@ std::optional<std::uint32_t> reference(const QString& text)
         return std::nullopt;
     std::uint32_t value = 0;
     for (qsizetype i = first; i < text.size(); ++i)
-        value = value * 16 + static_cast<std::uint32_t>(digitValue(text[i]));
+        value = value * 16 + static_cast<std::uint32_t>(fuzz::hexDigitValue(text[i]));
     return value;
 }
 

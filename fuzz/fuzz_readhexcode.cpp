@@ -7,18 +7,8 @@ namespace {
 
 int pairReference(QChar high, QChar low)
 {
-    const auto digit = [](QChar c) {
-        const char16_t u = c.unicode();
-        if (u >= u'0' && u <= u'9')
-            return u - u'0';
-        if (u >= u'a' && u <= u'f')
-            return u - u'a' + 10;
-        if (u >= u'A' && u <= u'F')
-            return u - u'A' + 10;
-        return -1;
-    };
-    const int h = digit(high);
-    const int l = digit(low);
+    const int h = fuzz::hexDigitValue(high);
+    const int l = fuzz::hexDigitValue(low);
     return h < 0 || l < 0 ? 0 : h * 16 + l;
 }
 
