@@ -1,29 +1,41 @@
 #!/usr/bin/env bash
 # Start-up time and memory of tintwell against a bare Qt window of the same size (the floor),
-# under a private Xvfb. Time: from starting the process to its first window being mapped (seen
-# as a MapNotify on the root window, monotonic clock). Memory: VmRSS one second after that.
-# Runs interleave the two programs so that drifts of the machine hit both alike.
-# Usage: startup.sh BUILD_DIR [RUNS]
-# Goals: start-up within 1.2x the floor's median, RSS within 8 MiB of the floor's median.
+# on a private Xvfb, measured from outside the programs by bench/first_frame:
+#   map    from the fork to the first MapNotify of the program's window;
+#   frame  from the fork to its first complete frame: the last X Damage of the window before
+#          its picture settles (300 ms without damage); for the bare window, its first paint;
+#   RSS    VmRSS one second after the map.
+# Both languages (LANG=sv_SE.UTF-8 and LANG=C.UTF-8), each against the floor in the same
+# language. Rounds interleave the programs, the order turning each round, so that drifts of a
+# busy machine hit both alike; one warm-up run of each is not counted. Every run gets a fresh
+# HOME and XDG folders, no session bus and no accessibility bridge.
+# Usage: startup.sh BUILD_DIR [ROUNDS]
+# Goals: first complete frame within 1.2x the floor's (medians, same run); RSS within 6 MiB of
+# the floor's.
 set -euo pipefail
 build=${1:-build}
-runs=${2:-15}
+rounds=${2:-11}
 app="$build/tintwell"
 floor="$build/bench/floor_window"
-for exe in "$app" "$floor"; do
+stopwatch="$build/bench/first_frame"
+for exe in "$app" "$floor" "$stopwatch"; do
   [[ -x "$exe" ]] || { echo "startup.sh: $exe is not built" >&2; exit 1; }
 done
-for tool in Xvfb xev python3; do
+for tool in Xvfb python3; do
   command -v "$tool" > /dev/null || { echo "startup.sh: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
-exec python3 - "$app" "$floor" "$runs" <<'PY'
-import os, select, statistics, subprocess, sys, tempfile, time
+exec python3 - "$app" "$floor" "$stopwatch" "$rounds" <<'PY'
+import os, shutil, statistics, subprocess, sys, tempfile
 
-app, floor, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+app, floor, stopwatch, rounds = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+app, floor, stopwatch = (os.path.abspath(p) for p in (app, floor, stopwatch))
+languages = [("sv", "sv_SE.UTF-8"), ("en", "C.UTF-8")]
+programs = [("floor", floor), ("tintwell", app)]
 
+work = tempfile.mkdtemp(prefix="tintwell-startup-")
 read_end, write_end = os.pipe()
-xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24",
                          "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 os.close(write_end)
@@ -34,100 +46,79 @@ while not number.endswith(b"\n"):
         break
     number += chunk
 os.close(read_end)
+if not number.strip():
+    xvfb.kill()
+    raise SystemExit("startup.sh: Xvfb did not start")
 display = ":" + number.decode().strip()
 
-runtime = tempfile.mkdtemp(prefix="tintwell-bench-")
-env = {k: v for k, v in os.environ.items()
-       if k not in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR", "LC_ALL",
-                    "LC_MESSAGES")}
-env.update(DISPLAY=display, LANG="C.UTF-8", XDG_RUNTIME_DIR=runtime)
 
-# xev reports every window mapped on the screen as it happens.
-watcher = subprocess.Popen(["stdbuf", "-oL", "xev", "-root", "-event", "substructure"],
-                           env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-os.set_blocking(watcher.stdout.fileno(), False)
-pending = b""
-
-
-def drain():
-    global pending
-    while True:
-        try:
-            data = os.read(watcher.stdout.fileno(), 65536)
-        except BlockingIOError:
-            return
-        if not data:
-            return
-        pending += data
+def environment(lang):
+    home = os.path.join(work, "home")
+    for sub in ("", ".config", ".cache", ".local/share"):
+        os.makedirs(os.path.join(home, sub), exist_ok=True)
+    runtime = os.path.join(work, "run")
+    os.makedirs(runtime, mode=0o700, exist_ok=True)
+    return {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "DISPLAY": display,
+            "LANG": lang, "NO_AT_BRIDGE": "1",
+            "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(runtime, "no-bus"),
+            "XDG_RUNTIME_DIR": runtime, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+            "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+            "XDG_DATA_HOME": os.path.join(home, ".local/share")}
 
 
-def wait_for_map(deadline):
-    global pending
-    while True:
-        drain()
-        if b"MapNotify" in pending:
-            pending = b""
-            return time.monotonic()
-        pending = pending[-64:]
-        left = deadline - time.monotonic()
-        if left <= 0:
-            return None
-        select.select([watcher.stdout], [], [], min(left, 0.001))
+def one_run(exe, lang):
+    out = subprocess.run([stopwatch, "--", exe], env=environment(lang), stdout=subprocess.PIPE,
+                         stderr=subprocess.DEVNULL, text=True, timeout=60)
+    fields = dict(item.split("=", 1) for item in out.stdout.split())
+    try:
+        return (float(fields["map_ms"]), float(fields["frame_ms"]),
+                int(fields["rss_kib"]) / 1024.0)
+    except (KeyError, ValueError):
+        raise SystemExit(f"startup.sh: no figures for {os.path.basename(exe)} "
+                         f"(LANG={lang}): {out.stdout.strip() or 'no output'}")
 
 
-def rss_kib(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    return 0
-
-
-def one_run(exe):
-    drain()
-    global pending
-    pending = b""
-    start = time.monotonic()
-    proc = subprocess.Popen([exe], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    mapped = wait_for_map(start + 30)
-    if mapped is None:
-        proc.kill()
-        proc.wait()
-        raise SystemExit(f"startup.sh: {exe} mapped no window within 30 s")
-    time.sleep(1.0)
-    rss = rss_kib(proc.pid)
-    proc.terminate()
-    proc.wait()
-    return (mapped - start) * 1000.0, rss / 1024.0
-
-
-time.sleep(0.3)  # let xev select its events before the first run
+results = {(lang, name): [] for lang, _ in languages for name, _ in programs}
 try:
-    one_run(app)  # warm the caches once; not counted
-    one_run(floor)
-    times = {app: [], floor: []}
-    rss = {app: [], floor: []}
-    for _ in range(runs):
-        for exe in (app, floor):
-            t, r = one_run(exe)
-            times[exe].append(t)
-            rss[exe].append(r)
+    for _, lang in languages:
+        for _, exe in programs:
+            one_run(exe, lang)  # warm the caches; not counted
+    for r in range(rounds):
+        order = programs if r % 2 == 0 else programs[::-1]
+        for code, lang in languages:
+            for name, exe in order:
+                results[(code, name)].append(one_run(exe, lang))
+        print(f"startup.sh: round {r + 1}/{rounds} done", file=sys.stderr, flush=True)
 finally:
-    watcher.kill()
-    watcher.wait()
     xvfb.terminate()
     xvfb.wait()
-    os.rmdir(runtime) if not os.listdir(runtime) else None
+    shutil.rmtree(work, ignore_errors=True)
 
-t_app, t_floor = statistics.median(times[app]), statistics.median(times[floor])
-r_app, r_floor = statistics.median(rss[app]), statistics.median(rss[floor])
-print(f"runs: {runs} each, interleaved")
-print(f"start-up to first map (median ms): tintwell {t_app:.1f}  floor {t_floor:.1f}  "
-      f"ratio {t_app / t_floor:.2f}  (goal <= 1.20)")
-print(f"RSS 1 s after the map (median MiB): tintwell {r_app:.1f}  floor {r_floor:.1f}  "
-      f"difference {r_app - r_floor:+.1f}  (goal <= +8.0)")
-print(f"tintwell start-up ms: min {min(times[app]):.1f} max {max(times[app]):.1f}; "
-      f"floor: min {min(times[floor]):.1f} max {max(times[floor]):.1f}")
-met = t_app / t_floor <= 1.2 and r_app - r_floor <= 8.0
+
+def column(code, name, index):
+    return [run[index] for run in results[(code, name)]]
+
+
+def cell(values, digits=1):
+    return (f"{statistics.median(values):7.{digits}f}  "
+            f"({min(values):.{digits}f}-{max(values):.{digits}f})")
+
+
+print(f"runs: {rounds} of each program in each language, interleaved; "
+      f"load {' '.join(open('/proc/loadavg').read().split()[:3])}")
+print(f"{'language':8} {'program':9} | {'map ms, median (min-max)':26} | "
+      f"{'frame ms, median (min-max)':26} | RSS MiB, median (min-max)")
+for code, _ in languages:
+    for name, _ in programs:
+        print(f"{code:8} {name:9} | {cell(column(code, name, 0)):26} | "
+              f"{cell(column(code, name, 1)):26} | {cell(column(code, name, 2))}")
+met = True
+for code, _ in languages:
+    m = statistics.median(column(code, "tintwell", 0)) / statistics.median(column(code, "floor", 0))
+    f = statistics.median(column(code, "tintwell", 1)) / statistics.median(column(code, "floor", 1))
+    d = statistics.median(column(code, "tintwell", 2)) - statistics.median(column(code, "floor", 2))
+    met = met and f <= 1.2 and d <= 6.0
+    print(f"{code}: first complete frame ratio {f:.2f} (goal <= 1.20); first map ratio {m:.2f}; "
+          f"RSS {d:+.1f} MiB (goal <= +6.0)")
 print("goals met" if met else "goals NOT met")
 PY

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libfontconfig-dev
-  libbenchmark-dev
+  libbenchmark-dev libx11-dev libxdamage-dev
   xvfb xdotool xclip x11-utils x11-apps imagemagick
   desktop-file-utils appstream fonts-dejavu-core
   python3
