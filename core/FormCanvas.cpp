@@ -1,6 +1,6 @@
 #include "FormCanvas.h"
 
-#include "FormToolz.h"
+#include "Colors.h"
 
 #include <QPainter>
 

@@ -1,7 +1,6 @@
 #include "FormToolz.h"
 
 #include "FormCanvas.h"
-#include "SysColors.h"
 #include "Toolz.h"
 
 #include <array>
@@ -161,41 +160,6 @@ void outline(FormCanvas& form, const ControlBounds& c, int distance, TColor firs
 }
 
 } // namespace
-
-TColor ResolveColor(TColor color)
-{
-    if (isSystemColor(color))
-        return platform::GetSysColor(color & 0xFF) & 0x00FFFFFF;
-    return color & 0x00FFFFFF;
-}
-
-std::uint8_t RedOf(TColor color)
-{
-    return static_cast<std::uint8_t>(ResolveColor(color) & 0xFF);
-}
-
-std::uint8_t GreenOf(TColor color)
-{
-    return static_cast<std::uint8_t>((ResolveColor(color) >> 8) & 0xFF);
-}
-
-std::uint8_t BlueOf(TColor color)
-{
-    return static_cast<std::uint8_t>((ResolveColor(color) >> 16) & 0xFF);
-}
-
-QColor toQColor(TColor color)
-{
-    const TColor plain = ResolveColor(color);
-    return QColor(plain & 0xFF, (plain >> 8) & 0xFF, (plain >> 16) & 0xFF);
-}
-
-TColor fromQColor(const QColor& color)
-{
-    const QColor rgb = color.toRgb();
-    return RGBColor(static_cast<std::uint8_t>(rgb.red()), static_cast<std::uint8_t>(rgb.green()),
-                    static_cast<std::uint8_t>(rgb.blue()));
-}
 
 TColor LightenColor(TColor color, std::int32_t amount)
 {

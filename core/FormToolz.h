@@ -1,8 +1,8 @@
 #pragma once
 // Colours, gradient and spectrum images, and the decoration drawn on the main window.
+#include "Colors.h"
 #include "TColor.h"
 
-#include <QColor>
 #include <QImage>
 
 #include <cstdint>
@@ -11,17 +11,6 @@
 class FormCanvas;
 
 namespace FormToolz {
-
-// A system colour replaced by its current plain colour; any other value with its top byte
-// cleared.
-[[nodiscard]] TColor ResolveColor(TColor color);
-
-[[nodiscard]] std::uint8_t RedOf(TColor color);
-[[nodiscard]] std::uint8_t GreenOf(TColor color);
-[[nodiscard]] std::uint8_t BlueOf(TColor color);
-
-[[nodiscard]] QColor toQColor(TColor color);
-[[nodiscard]] TColor fromQColor(const QColor& color);
 
 // Each channel moved by `amount` (up for Lighten, down for Darken) and clamped to 0..255;
 // always a plain colour. The sums are formed in 64 bits, so no amount wraps around.

@@ -1,5 +1,7 @@
 #include "SysColors.h"
 
+#include "ColorConversion.h"
+
 #include <QColor>
 #include <QGuiApplication>
 #include <QPalette>
@@ -14,12 +16,6 @@ SysColorSource& installedSource()
 {
     static SysColorSource source;
     return source;
-}
-
-TColor fromQColor(const QColor& c)
-{
-    return RGBColor(static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
-                    static_cast<std::uint8_t>(c.blue()));
 }
 
 // The indices of the classic system colour table, mapped onto palette roles. Index 15, the

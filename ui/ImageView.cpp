@@ -1,5 +1,7 @@
 #include "ImageView.h"
 
+#include "ColorConversion.h"
+
 #include <QList>
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,9 +25,7 @@ TColor ImageView::pixel(int x, int y) const
 {
     if (!image_.valid(x, y))
         return clBlack;
-    const QRgb rgb = image_.pixel(x, y);
-    return RGBColor(static_cast<std::uint8_t>(qRed(rgb)), static_cast<std::uint8_t>(qGreen(rgb)),
-                    static_cast<std::uint8_t>(qBlue(rgb)));
+    return platform::fromQRgb(image_.pixel(x, y));
 }
 
 void ImageView::holdImage(const QImage& image)
