@@ -1,7 +1,7 @@
 #pragma once
-// A colour value as the window toolkit of the original platform defined it: a signed 32-bit
-// integer holding 0x00BBGGRR. A value with the top bit set names a system colour whose index is
-// its low byte; it must be resolved (GetSysColor) before its channels are read.
+// The program's colour value: a signed 32-bit integer holding 0x00BBGGRR, red in the low byte.
+// A value with the top bit set names a system colour whose index is its low byte; it must be
+// resolved (GetSysColor) before its channels are read.
 #include <cstdint>
 
 using TColor = std::int32_t;

@@ -1,6 +1,6 @@
 #pragma once
-// A paint box of the main window: it has no picture of its own in the original design, so it
-// holds the last image drawn on it and paints that on request. Opaque: its image covers it, so
+// A paint box of the main window: the window draws a new image into it at every refresh, and
+// the box holds the last one and paints that on request. Opaque: its image covers it, so
 // a repaint of the box never needs its parent to paint first.
 #include "ImageView.h"
 

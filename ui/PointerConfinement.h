@@ -10,7 +10,8 @@
 class PointerConfinement
 {
 public:
-    // Confines the pointer to `control`'s rectangle on screen (again, if it already was).
+    // Makes `control` the one the pointer is held in. Nothing moves yet: each move during the
+    // drag goes through keepInside, which puts the pointer back where it can.
     void confine(QWidget* control);
     // Frees the pointer; harmless when it is not confined.
     void free();
