@@ -1,6 +1,7 @@
 // The main window's refresh: one RefreshDisplay through the real window, and one scroll-bar step
 // with the repaint it causes. Runs offscreen; needs a QApplication, created before the runs.
 #include "Main.h"
+#include "MainLayout.h"
 #include "PaintBox.h"
 
 #include "WindowTestSupport.h"
@@ -51,8 +52,9 @@ bool refreshWorks()
 {
     auto window = makeWindow(English);
     window->sbG->setValue(128);
+    const int last = MainLayout::pbR.width() - 1;
     return window->pbR->image().pixel(0, 0) == qRgb(0, 128, 0) &&
-           window->pbR->image().pixel(278, 0) == qRgb(255, 128, 0);
+           window->pbR->image().pixel(last, 0) == qRgb(255, 128, 0);
 }
 
 } // namespace

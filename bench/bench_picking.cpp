@@ -5,6 +5,7 @@
 #include "ClientArea.h"
 #include "ImageControl.h"
 #include "Main.h"
+#include "MainLayout.h"
 #include "PaintBox.h"
 
 #include "WindowTestSupport.h"
@@ -112,7 +113,7 @@ bool dragPicks()
         return false;
     QWindow* handle = window->windowHandle();
     QTest::mousePress(handle, Qt::LeftButton, {}, inWindow(window->pbR, QPoint(10, 5)));
-    QTest::mouseMove(handle, inWindow(window->pbR, QPoint(278, 5)));
+    QTest::mouseMove(handle, inWindow(window->pbR, QPoint(MainLayout::pbR.width() - 1, 5)));
     const bool red = window->currentColor() == RGBColor(255, 100, 200);
     QTest::mouseMove(handle, inWindow(window->ImageSpectrum2, QPoint(10, 0)));
     const bool clamped = window->currentColor() == RGBColor(255, 100, 200);

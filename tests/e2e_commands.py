@@ -22,11 +22,11 @@ import e2e_support as support  # noqa: E402
 from e2e_support import CLIENT_HEIGHT, check, run_cases, tool  # noqa: E402
 
 # Controls in client coordinates: left, top, width, height.
-PB_G = (25, 136, 279, 24)
-SPECTRUM_1 = (26, 392, 276, 32)
-SPECTRUM_2 = (320, 41, 32, 383)
-SWATCH = (26, 306, 24, 24)
-HEX_BOX = (24, 264, 281, 23)
+PB_G = support.control("pbG")
+SPECTRUM_1 = support.control("ImageSpectrum1")
+SPECTRUM_2 = support.control("ImageSpectrum2")
+SWATCH = support.control("pbColor")
+HEX_BOX = support.control("txtHexValue")
 SETTLE = 0.4
 
 

@@ -1,6 +1,7 @@
 """What the end-to-end scripts beside this file share: an Xvfb of their own, the program's
 environment, running the program, finding and looking at its windows with xdotool, xprop,
 xwininfo and ImageMagick's import, and the runner that takes the cases one by one."""
+import json
 import os
 import re
 import subprocess
@@ -9,9 +10,31 @@ import tempfile
 import time
 import traceback
 
-CLIENT_WIDTH = 377
-CLIENT_HEIGHT = 449
 TIMEOUT = 20.0
+
+
+def _read_layout():
+    """The main window's layout table, printed by the print_layout program that the build makes
+    from the window's own header: named by TINTWELL_PRINT_LAYOUT (CTest sets it), or found in
+    the build folder beside the tintwell binary given as the first argument."""
+    program = os.environ.get("TINTWELL_PRINT_LAYOUT")
+    if not program and len(sys.argv) > 1:
+        program = os.path.join(os.path.dirname(os.path.abspath(sys.argv[1])), "tests",
+                               "print_layout")
+    if not program or not os.access(program, os.X_OK):
+        sys.exit(f"{os.path.basename(sys.argv[0])}: no print_layout program "
+                 f"(set TINTWELL_PRINT_LAYOUT)")
+    return json.loads(subprocess.run([program], capture_output=True, check=True,
+                                     timeout=TIMEOUT).stdout)
+
+
+LAYOUT = _read_layout()
+CLIENT_WIDTH, CLIENT_HEIGHT = LAYOUT["client"]
+
+
+def control(name):
+    """A control's rectangle in client coordinates: left, top, width, height."""
+    return tuple(LAYOUT["controls"][name])
 
 # A private runtime directory for the program, set by run_cases.
 RUNTIME_DIR = ""

@@ -21,6 +21,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_support import (  # noqa: E402
     CLIENT_HEIGHT, CLIENT_WIDTH, TIMEOUT, App, Failure, base_env, capture, check, close_enough,
+    control,
     quit_with_ctrl_q, run_cases, tool, wait_for_window, wait_while_shown, window_name,
     window_shown)
 
@@ -90,7 +91,7 @@ def case_titles(binary, display):
             check(minimum == (width, height),
                   f"fixed size {minimum} differs from the window's {width}x{height}")
             check(width == CLIENT_WIDTH and height > CLIENT_HEIGHT,
-                  f"window is {width}x{height}, expected {CLIENT_WIDTH} x (449 + menu bar)")
+                  f"window is {width}x{height}, expected {CLIENT_WIDTH} x ({CLIENT_HEIGHT} + menu bar)")
             quit_with_ctrl_q(display, app, window, f"LANG={lang} {args}: ")
         finally:
             app.stop()
@@ -110,16 +111,19 @@ def case_initial_picture(binary, display):
             def client(x, y):
                 return pixel(x, y + menu)
 
-            for x, y in [(26, 306), (49, 329), (38, 318)]:
+            sx, sy, sw, sh = control("pbColor")
+            for x, y in [(sx, sy), (sx + sw - 1, sy + sh - 1), (sx + sw // 2, sy + sh // 2)]:
                 check(close_enough(client(x, y), (0, 0, 0)), f"swatch at {x},{y} is {client(x, y)}")
-            left, middle, right = client(25, 76), client(25 + 139, 76), client(25 + 278, 76)
+            bx, by, bw, bh = control("pbR")
+            row = by + bh // 2
+            left, middle, right = client(bx, row), client(bx + bw // 2, row), client(bx + bw - 1, row)
             check(close_enough(left, (0, 0, 0)), f"red bar starts at {left}, not black")
             check(close_enough(right, (255, 0, 0)), f"red bar ends at {right}, not red")
             check(100 <= middle[0] <= 155 and middle[1] < 8 and middle[2] < 8,
                   f"red bar middle is {middle}, not half red")
-            check(close_enough(client(25, 64), (0, 0, 0))
-                  and close_enough(client(303, 87), (255, 0, 0)),
-                  "red bar does not fill 279x24")
+            check(close_enough(client(bx, by), (0, 0, 0))
+                  and close_enough(client(bx + bw - 1, by + bh - 1), (255, 0, 0)),
+                  f"red bar does not fill {bw}x{bh}")
 
         eventually(look)
     finally:
@@ -185,7 +189,7 @@ def case_no_display(binary, display):
 
 
 def case_screenshot(binary, display):
-    """--screenshot writes a 377 x (449 + menu bar) PNG without a display; errors exit 1."""
+    """--screenshot writes a client-size (plus menu bar) PNG without a display; errors exit 1."""
     with tempfile.TemporaryDirectory() as tmp:
         env = base_env()
         out = os.path.join(tmp, "shot.png")

@@ -5,6 +5,7 @@
 // incrementally), and for their layout in memory (B, G, R per pixel).
 #include "FormCanvas.h"
 #include "FormToolz.h"
+#include "MainLayout.h"
 #include "MulDiv.h"
 #include "SysColors.h"
 
@@ -15,6 +16,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <string>
 
 using namespace FormToolz;
 
@@ -166,7 +168,7 @@ struct Surface
 {
     static constexpr QRgb Background = 0xFF102030;
 
-    Surface() : image(377, 449, QImage::Format_RGB32) { image.fill(Background); }
+    Surface() : image(MainLayout::Client, QImage::Format_RGB32) { image.fill(Background); }
 
     QImage image;
 };
@@ -218,7 +220,12 @@ QList<Fill> ringFills(const ControlBounds& c, int distance, TColor topLeft, TCol
             {x1, x1, y0, y1, bottomRight}};
 }
 
-const ControlBounds pbR{25, 64, 279, 24};
+ControlBounds boundsOf(const MainLayout::Place& place)
+{
+    return {place.bounds.x(), place.bounds.y(), place.bounds.width(), place.bounds.height()};
+}
+
+const ControlBounds pbR = boundsOf(MainLayout::pbR);
 
 } // namespace
 
@@ -847,22 +854,25 @@ void tst_FormToolz::workedExamplePbR()
         DrawControlFrame(canvas, pbR, clBlack, 0);
         DrawFormBevel(canvas, pbR, false, 1, 40);
     }
+    // Frame: one pixel outside the bar; bevel: one pixel outside the frame.
+    const int left = pbR.Left - 2, right = pbR.Left + pbR.Width + 1;
+    const int top = pbR.Top - 2, bottom = pbR.Top + pbR.Height + 1;
     const QImage expected = expectedSurface({
-        {24, 304, 63, 63, clBlack},  // frame top
-        {24, 24, 63, 88, clBlack},   // frame left
-        {24, 304, 88, 88, clBlack},  // frame bottom
-        {304, 304, 63, 88, clBlack}, // frame right
-        {23, 305, 62, 62, dark},     // bevel top
-        {23, 23, 62, 89, dark},      // bevel left
-        {23, 305, 89, 89, light},    // bevel bottom
-        {305, 305, 62, 89, light},   // bevel right
+        {left + 1, right - 1, top + 1, top + 1, clBlack},       // frame top
+        {left + 1, left + 1, top + 1, bottom - 1, clBlack},     // frame left
+        {left + 1, right - 1, bottom - 1, bottom - 1, clBlack}, // frame bottom
+        {right - 1, right - 1, top + 1, bottom - 1, clBlack},   // frame right
+        {left, right, top, top, dark},                          // bevel top
+        {left, left, top, bottom, dark},                        // bevel left
+        {left, right, bottom, bottom, light},                   // bevel bottom
+        {right, right, top, bottom, light},                     // bevel right
     });
     const QString diff = firstSurfaceDifference(s.image, expected);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
-    QCOMPARE(s.image.pixel(23, 62), qrgb(dark));
-    QCOMPARE(s.image.pixel(305, 62), qrgb(light));
-    QCOMPARE(s.image.pixel(23, 89), qrgb(light));
-    QCOMPARE(s.image.pixel(305, 89), qrgb(light));
+    QCOMPARE(s.image.pixel(left, top), qrgb(dark));
+    QCOMPARE(s.image.pixel(right, top), qrgb(light));
+    QCOMPARE(s.image.pixel(left, bottom), qrgb(light));
+    QCOMPARE(s.image.pixel(right, bottom), qrgb(light));
 }
 
 void tst_FormToolz::outlineOfEachDecoratedControl_data()
@@ -870,17 +880,10 @@ void tst_FormToolz::outlineOfEachDecoratedControl_data()
     QTest::addColumn<ControlBounds>("control");
     QTest::addColumn<QRect>("frame");
     QTest::addColumn<QRect>("bevel");
-    const auto row = [](const char* name, ControlBounds c, int fx0, int fx1, int fy0, int fy1,
-                        int bx0, int bx1, int by0, int by1) {
-        QTest::newRow(name) << c << QRect(QPoint(fx0, fy0), QPoint(fx1, fy1))
-                            << QRect(QPoint(bx0, by0), QPoint(bx1, by1));
-    };
-    row("pbR", {25, 64, 279, 24}, 24, 304, 63, 88, 23, 305, 62, 89);
-    row("pbG", {25, 136, 279, 24}, 24, 304, 135, 160, 23, 305, 134, 161);
-    row("pbB", {25, 208, 279, 24}, 24, 304, 207, 232, 23, 305, 206, 233);
-    row("pbColor", {26, 306, 24, 24}, 25, 50, 305, 330, 24, 51, 304, 331);
-    row("ImageSpectrum1", {26, 392, 276, 32}, 25, 302, 391, 424, 24, 303, 390, 425);
-    row("ImageSpectrum2", {320, 41, 32, 383}, 319, 352, 40, 424, 318, 353, 39, 425);
+    // The frame's pixels lie one outside the control's, the bevel's one further out.
+    for (const MainLayout::Place& place : MainLayout::Framed)
+        QTest::newRow(place.name.data()) << boundsOf(place) << place.bounds.adjusted(-1, -1, 1, 1)
+                                         << place.bounds.adjusted(-2, -2, 2, 2);
 }
 
 void tst_FormToolz::outlineOfEachDecoratedControl()
@@ -973,10 +976,12 @@ void tst_FormToolz::etchedLines_data()
                         QRect dark, QRect light) {
         QTest::newRow(name) << QRect(QPoint(x0, y0), QPoint(x1, y1)) << horizontal << dark << light;
     };
-    row("first separator", 24, 240, 304, 240, true, QRect(QPoint(24, 240), QPoint(303, 240)),
-        QRect(QPoint(24, 241), QPoint(303, 241)));
-    row("third separator", 24, 384, 304, 384, true, QRect(QPoint(24, 384), QPoint(303, 384)),
-        QRect(QPoint(24, 385), QPoint(303, 385)));
+    for (const MainLayout::Separator& s : MainLayout::Separators) {
+        const std::string name = "separator at y " + std::to_string(s.y);
+        row(name.c_str(), s.left, s.y, s.right, s.y, true,
+            QRect(QPoint(s.left, s.y), QPoint(s.right - 1, s.y)),
+            QRect(QPoint(s.left, s.y + 1), QPoint(s.right - 1, s.y + 1)));
+    }
     row("vertical", 10, 20, 10, 30, false, QRect(QPoint(10, 20), QPoint(10, 29)),
         QRect(QPoint(11, 20), QPoint(11, 29)));
 }
@@ -1049,11 +1054,14 @@ void tst_FormToolz::formTonesFollowSystemColour()
         painter.end();
         return s.image;
     };
-    QCOMPARE(paintBevel().pixel(23, 62), qRgb(200, 200, 200));
+    // The bevel's top-left and bottom-right corners, two pixels outside the bar.
+    const QPoint topLeft(pbR.Left - 2, pbR.Top - 2);
+    const QPoint bottomRight(pbR.Left + pbR.Width + 1, pbR.Top + pbR.Height + 1);
+    QCOMPARE(paintBevel().pixel(topLeft), qRgb(200, 200, 200));
     buttonFace_ = RGBColor(30, 60, 90);
     const QImage again = paintBevel();
-    QCOMPARE(again.pixel(23, 62), qRgb(0, 20, 50));
-    QCOMPARE(again.pixel(305, 89), qRgb(70, 100, 130));
+    QCOMPARE(again.pixel(topLeft), qRgb(0, 20, 50));
+    QCOMPARE(again.pixel(bottomRight), qRgb(70, 100, 130));
 }
 
 QTEST_GUILESS_MAIN(tst_FormToolz)

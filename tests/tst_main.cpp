@@ -1,6 +1,7 @@
 #include "FormToolz.h"
 #include "ImageControl.h"
 #include "Main.h"
+#include "MainLayout.h"
 #include "PaintBox.h"
 #include "Texts.h"
 #include "WindowTestSupport.h"
@@ -56,7 +57,6 @@ private slots:
     void cleanup();
 
     void windowIsFixed();
-    void geometry_data();
     void geometry();
     void texts_data();
     void texts();
@@ -103,73 +103,66 @@ void tst_Main::windowIsFixed()
 {
     auto w = showWindow();
     QVERIFY(w);
-    QCOMPARE(w->client()->size(), QSize(377, 449));
+    QCOMPARE(w->client()->size(), MainLayout::Client);
     QCOMPARE(w->client()->mapTo(w.get(), QPoint(0, 0)), QPoint(0, w->mnuMain->height()));
     QCOMPARE(w->minimumSize(), w->maximumSize());
-    QCOMPARE(w->size(), QSize(377, 449 + w->mnuMain->height()));
+    QCOMPARE(w->size(), MainLayout::Client + QSize(0, w->mnuMain->height()));
     QVERIFY(w->windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(w->windowFlags() & Qt::WindowCloseButtonHint);
     QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
     QCOMPARE(QApplication::focusWidget(), w->sbR);
 }
 
-void tst_Main::geometry_data()
-{
-    QTest::addColumn<QString>("control");
-    QTest::addColumn<QRect>("expected");
-    QTest::newRow("pbR") << "pbR" << QRect(25, 64, 279, 24);
-    QTest::newRow("pbG") << "pbG" << QRect(25, 136, 279, 24);
-    QTest::newRow("pbB") << "pbB" << QRect(25, 208, 279, 24);
-    QTest::newRow("pbColor") << "pbColor" << QRect(26, 306, 24, 24);
-    QTest::newRow("ImageSpectrum1") << "ImageSpectrum1" << QRect(26, 392, 276, 32);
-    QTest::newRow("ImageSpectrum2") << "ImageSpectrum2" << QRect(320, 41, 32, 383);
-    QTest::newRow("sbR") << "sbR" << QRect(24, 40, 281, 17);
-    QTest::newRow("sbG") << "sbG" << QRect(24, 112, 281, 17);
-    QTest::newRow("sbB") << "sbB" << QRect(24, 184, 281, 17);
-    QTest::newRow("txtHexValue") << "txtHexValue" << QRect(24, 264, 281, 23);
-    QTest::newRow("btnWebSafe") << "btnWebSafe" << QRect(192, 304, 113, 33);
-    QTest::newRow("btnColorPicker") << "btnColorPicker" << QRect(72, 304, 113, 33);
-    QTest::newRow("btnLighter") << "btnLighter" << QRect(192, 344, 113, 33);
-    QTest::newRow("btnDarker") << "btnDarker" << QRect(72, 344, 113, 33);
-    // Labels size themselves to their caption: only the top-left corner is fixed.
-    QTest::newRow("lblR") << "lblR" << QRect(24, 24, 0, 13);
-    QTest::newRow("lblG") << "lblG" << QRect(24, 96, 0, 13);
-    QTest::newRow("lblB") << "lblB" << QRect(24, 168, 0, 13);
-    QTest::newRow("lblHexValue") << "lblHexValue" << QRect(24, 248, 0, 13);
-}
-
+// Every control lies where the layout table puts it, and the table itself is sound: every
+// control inside the client area and no two overlapping.
 void tst_Main::geometry()
 {
-    QFETCH(QString, control);
-    QFETCH(QRect, expected);
     auto w = makeWindow();
-    const QHash<QString, QWidget*> controls{{u"pbR"_qs, w->pbR},
-                                            {u"pbG"_qs, w->pbG},
-                                            {u"pbB"_qs, w->pbB},
-                                            {u"pbColor"_qs, w->pbColor},
-                                            {u"ImageSpectrum1"_qs, w->ImageSpectrum1},
-                                            {u"ImageSpectrum2"_qs, w->ImageSpectrum2},
-                                            {u"sbR"_qs, w->sbR},
-                                            {u"sbG"_qs, w->sbG},
-                                            {u"sbB"_qs, w->sbB},
-                                            {u"txtHexValue"_qs, w->txtHexValue},
-                                            {u"btnWebSafe"_qs, w->btnWebSafe},
-                                            {u"btnColorPicker"_qs, w->btnColorPicker},
-                                            {u"btnLighter"_qs, w->btnLighter},
-                                            {u"btnDarker"_qs, w->btnDarker},
-                                            {u"lblR"_qs, w->lblR},
-                                            {u"lblG"_qs, w->lblG},
-                                            {u"lblB"_qs, w->lblB},
-                                            {u"lblHexValue"_qs, w->lblHexValue}};
-    QWidget* widget = controls.value(control);
-    QVERIFY(widget);
-    QCOMPARE(widget->parentWidget(), w->client());
-    if (auto* label = qobject_cast<QLabel*>(widget)) {
-        QCOMPARE(widget->pos(), expected.topLeft());
-        QCOMPARE(widget->width(), label->sizeHint().width());
-        QVERIFY(widget->height() >= expected.height());
-    } else {
-        QCOMPARE(widget->geometry(), expected);
+    const std::pair<MainLayout::Place, QWidget*> placed[] = {
+        {MainLayout::lblR, w->lblR},
+        {MainLayout::sbR, w->sbR},
+        {MainLayout::pbR, w->pbR},
+        {MainLayout::lblG, w->lblG},
+        {MainLayout::sbG, w->sbG},
+        {MainLayout::pbG, w->pbG},
+        {MainLayout::lblB, w->lblB},
+        {MainLayout::sbB, w->sbB},
+        {MainLayout::pbB, w->pbB},
+        {MainLayout::lblHexValue, w->lblHexValue},
+        {MainLayout::txtHexValue, w->txtHexValue},
+        {MainLayout::btnColorPicker, w->btnColorPicker},
+        {MainLayout::btnWebSafe, w->btnWebSafe},
+        {MainLayout::pbColor, w->pbColor},
+        {MainLayout::btnDarker, w->btnDarker},
+        {MainLayout::btnLighter, w->btnLighter},
+        {MainLayout::ImageSpectrum1, w->ImageSpectrum1},
+        {MainLayout::ImageSpectrum2, w->ImageSpectrum2}};
+    QCOMPARE(std::size(placed), MainLayout::Controls.size());
+    // The window has no control that the table leaves out.
+    QCOMPARE(w->client()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(),
+             qsizetype(std::size(placed)));
+    const QRect client(QPoint(0, 0), MainLayout::Client);
+    for (const auto& [place, widget] : placed) {
+        const QString name = QString::fromLatin1(place.name.data(), qsizetype(place.name.size()));
+        QVERIFY2(widget, qPrintable(name));
+        QCOMPARE(widget->parentWidget(), w->client());
+        if (place.sizesItself) {
+            auto* label = qobject_cast<QLabel*>(widget);
+            QVERIFY2(label, qPrintable(name));
+            QCOMPARE(widget->pos(), place.topLeft());
+            QCOMPARE(widget->width(), label->sizeHint().width());
+            QVERIFY(widget->height() >= place.height());
+        } else {
+            QVERIFY2(widget->geometry() == place.bounds, qPrintable(name));
+        }
+        QVERIFY2(client.contains(widget->geometry()), qPrintable(name));
+        for (const auto& [other, otherWidget] : placed) {
+            if (otherWidget != widget && !place.sizesItself && !other.sizesItself)
+                QVERIFY2(!widget->geometry().intersects(otherWidget->geometry()),
+                         qPrintable(
+                             name + u" overlaps "_qs +
+                             QString::fromLatin1(other.name.data(), qsizetype(other.name.size()))));
+        }
     }
 }
 
@@ -508,7 +501,7 @@ void tst_Main::decoration()
     auto w = makeWindow();
     const QImage shot = w->client()->grab().toImage();
     QApplication::setPalette(original);
-    QCOMPARE(shot.size(), QSize(377, 449));
+    QCOMPARE(shot.size(), MainLayout::Client);
 
     const auto at = [&shot](int x, int y) { return QColor(shot.pixel(x, y)); };
     const QColor black(0, 0, 0);
@@ -541,19 +534,21 @@ void tst_Main::decoration()
         QCOMPARE(at(bevel.left() - 1, bevel.center().y()), face);
         QCOMPARE(at(bevel.right() + 1, bevel.center().y()), face);
     }
-    for (int row : {240, 296, 384}) {
-        for (int x = 24; x <= 303; ++x) {
+    for (const MainLayout::Separator& line : MainLayout::Separators) {
+        const int row = line.y;
+        for (int x = line.left; x < line.right; ++x) {
             QCOMPARE(at(x, row), dark);
             QCOMPARE(at(x, row + 1), light);
         }
-        QCOMPARE(at(23, row), face);
-        QCOMPARE(at(304, row), face);
+        QCOMPARE(at(line.left - 1, row), face);
+        QCOMPARE(at(line.right, row), face);
         QCOMPARE(at(100, row - 1), face);
         QCOMPARE(at(100, row + 2), face);
     }
     // The paint boxes are painted over their whole area.
-    QCOMPARE(at(25, 64), black);
-    QCOMPARE(at(303, 87), QColor(255, 0, 0));
+    const QRect redBar = MainLayout::pbR.bounds;
+    QCOMPARE(at(redBar.left(), redBar.top()), black);
+    QCOMPARE(at(redBar.right(), redBar.bottom()), QColor(255, 0, 0));
 }
 
 void tst_Main::blockedRepaintKeepsDecoration()
@@ -565,9 +560,13 @@ void tst_Main::blockedRepaintKeepsDecoration()
     const QImage shot = w->client()->grab().toImage();
     RefreshBlocked = false;
     QCOMPARE(w->refreshCount(), before);
-    QCOMPARE(QColor(shot.pixel(24, 63)), QColor(0, 0, 0));
+    // The frame one pixel outside the red bar.
+    const QPoint frame = MainLayout::pbR.topLeft() - QPoint(1, 1);
+    QCOMPARE(QColor(shot.pixel(frame)), QColor(0, 0, 0));
     QCOMPARE(w->lblB->text(), u"&Blå: (200)"_qs);
-    QCOMPARE(QColor(shot.pixel(100, 400)), QColor(w->ImageSpectrum1->picture().pixel(74, 8)));
+    // Column 74 of the horizontal spectrum lies in its second band, yellow to green.
+    const QPoint spectrum = MainLayout::ImageSpectrum1.topLeft() + QPoint(74, 8);
+    QCOMPARE(QColor(shot.pixel(spectrum)), QColor(w->ImageSpectrum1->picture().pixel(74, 8)));
 }
 
 void tst_Main::accessKeys_data()

@@ -10,6 +10,7 @@
 #include "FormToolz.h"
 #include "ImageControl.h"
 #include "Main.h"
+#include "MainLayout.h"
 #include "PaintBox.h"
 #include "Test.h"
 #include "Texts.h"
@@ -40,11 +41,10 @@ const QStringList ControlNames{QStringLiteral("pbR"), QStringLiteral("pbG"), QSt
 // Control sizes from the window layout, for building rows before any window exists.
 QSize sizeOf(const QString& name)
 {
-    if (name == u"ImageSpectrum1")
-        return {276, 32};
-    if (name == u"ImageSpectrum2")
-        return {32, 383};
-    return {279, 24};
+    for (const MainLayout::Place& place : MainLayout::Controls)
+        if (name == QLatin1String(place.name.data(), qsizetype(place.name.size())))
+            return place.size();
+    return {};
 }
 
 ImageView* controlNamed(const TfrmMain& w, const QString& name)

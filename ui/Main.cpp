@@ -5,6 +5,7 @@
 #include "FormCanvas.h"
 #include "FormToolz.h"
 #include "ImageControl.h"
+#include "MainLayout.h"
 #include "PaintBox.h"
 #include "Test.h"
 #include "Texts.h"
@@ -36,21 +37,22 @@ bool WebSafeView = false;
 
 namespace {
 
-constexpr int ClientWidth = 377;
-constexpr int ClientHeight = 449;
-constexpr int LabelHeight = 13;
 constexpr int ChannelStep = 51;
 constexpr int DecorationAmount = 40;
 constexpr char16_t EnterCharacter = 13;
 
 // Holds RefreshBlocked for one scope, so that an exception cannot leave the display frozen.
+// Blocks nest: the outermost one unblocks.
 class RefreshBlock
 {
 public:
-    RefreshBlock() { RefreshBlocked = true; }
-    ~RefreshBlock() { RefreshBlocked = false; }
+    RefreshBlock() : wasBlocked_(RefreshBlocked) { RefreshBlocked = true; }
+    ~RefreshBlock() { RefreshBlocked = wasBlocked_; }
     RefreshBlock(const RefreshBlock&) = delete;
     RefreshBlock& operator=(const RefreshBlock&) = delete;
+
+private:
+    bool wasBlocked_;
 };
 
 QString swedishText(Texts::Id id)
@@ -91,7 +93,8 @@ QFont hexBoxFont()
 // A label sizes itself to its caption from its top-left corner.
 void autoSize(QLabel* label)
 {
-    label->resize(label->sizeHint().width(), std::max(LabelHeight, label->sizeHint().height()));
+    label->resize(label->sizeHint().width(),
+                  std::max(MainLayout::LabelHeight, label->sizeHint().height()));
 }
 
 // Hands a caption to a label only when it differs, as the label property does.
@@ -109,9 +112,9 @@ void setCaption(QAbstractButton* button, const QString& caption)
         button->setText(caption);
 }
 
-FormToolz::ControlBounds boundsOf(const QWidget* control)
+FormToolz::ControlBounds boundsOf(const MainLayout::Place& place)
 {
-    return {control->x(), control->y(), control->width(), control->height()};
+    return {place.bounds.x(), place.bounds.y(), place.bounds.width(), place.bounds.height()};
 }
 
 // The character a key-down types, as the edit box's key-press handler sees it: Enter (either
@@ -167,6 +170,11 @@ QWidget* TfrmMain::client() const
     return client_;
 }
 
+std::array<ImageView*, 5> TfrmMain::pickables() const
+{
+    return {pbR, pbG, pbB, ImageSpectrum1, ImageSpectrum2};
+}
+
 TColor TfrmMain::currentColor() const
 {
     return RGBColor(static_cast<std::uint8_t>(sbR->value()),
@@ -188,28 +196,29 @@ void TfrmMain::createControls()
     addAction(mnuMainHelpAbout);
 
     client_ = new ClientArea(this);
-    client_->setFixedSize(ClientWidth, ClientHeight);
+    client_->setFixedSize(MainLayout::Client);
     client_->setFont(windowFont());
     setCentralWidget(client_);
 
-    const auto label = [this](const QString& caption, int left, int top) {
+    using MainLayout::Place;
+    const auto label = [this](const QString& caption, const Place& place) {
         auto* control = new QLabel(caption, client_);
-        control->move(left, top);
+        control->move(place.topLeft());
         return control;
     };
-    const auto paintBox = [this](int left, int top, int width, int height) {
+    const auto paintBox = [this](const Place& place) {
         auto* control = new PaintBox(client_);
-        control->setGeometry(left, top, width, height);
+        control->setGeometry(place.bounds);
         return control;
     };
-    const auto image = [this](int left, int top, int width, int height) {
+    const auto image = [this](const Place& place) {
         auto* control = new ImageControl(client_);
-        control->setGeometry(left, top, width, height);
+        control->setGeometry(place.bounds);
         return control;
     };
-    const auto scrollBar = [this](int left, int top) {
+    const auto scrollBar = [this](const Place& place) {
         auto* control = new QScrollBar(Qt::Horizontal, client_);
-        control->setGeometry(left, top, 281, 17);
+        control->setGeometry(place.bounds);
         control->setRange(0, 255);
         control->setSingleStep(1);
         control->setPageStep(ChannelStep);
@@ -219,36 +228,36 @@ void TfrmMain::createControls()
         control->setFocusPolicy(Qt::StrongFocus);
         return control;
     };
-    const auto button = [this](const QString& caption, int left, int top) {
+    const auto button = [this](const QString& caption, const Place& place) {
         auto* control = new QPushButton(caption, client_);
-        control->setGeometry(left, top, 113, 33);
+        control->setGeometry(place.bounds);
         control->setAutoDefault(false);
         control->setDefault(false);
         return control;
     };
     const QString zero = Toolz::IntStr(0);
 
-    lblR = label(Texts::channelLabel(swedishText(Texts::RedWord), zero), 24, 24);
-    lblG = label(Texts::channelLabel(swedishText(Texts::GreenWord), zero), 24, 96);
-    lblB = label(Texts::channelLabel(swedishText(Texts::BlueWord), zero), 24, 168);
-    pbR = paintBox(25, 64, 279, 24);
-    pbG = paintBox(25, 136, 279, 24);
-    pbB = paintBox(25, 208, 279, 24);
-    lblHexValue = label(swedishText(Texts::HexValueLabel), 24, 248);
-    pbColor = paintBox(26, 306, 24, 24);
-    ImageSpectrum1 = image(26, 392, 276, 32);
-    ImageSpectrum2 = image(320, 41, 32, 383);
-    sbR = scrollBar(24, 40);
-    sbG = scrollBar(24, 112);
-    sbB = scrollBar(24, 184);
+    lblR = label(Texts::channelLabel(swedishText(Texts::RedWord), zero), MainLayout::lblR);
+    lblG = label(Texts::channelLabel(swedishText(Texts::GreenWord), zero), MainLayout::lblG);
+    lblB = label(Texts::channelLabel(swedishText(Texts::BlueWord), zero), MainLayout::lblB);
+    pbR = paintBox(MainLayout::pbR);
+    pbG = paintBox(MainLayout::pbG);
+    pbB = paintBox(MainLayout::pbB);
+    lblHexValue = label(swedishText(Texts::HexValueLabel), MainLayout::lblHexValue);
+    pbColor = paintBox(MainLayout::pbColor);
+    ImageSpectrum1 = image(MainLayout::ImageSpectrum1);
+    ImageSpectrum2 = image(MainLayout::ImageSpectrum2);
+    sbR = scrollBar(MainLayout::sbR);
+    sbG = scrollBar(MainLayout::sbG);
+    sbB = scrollBar(MainLayout::sbB);
     txtHexValue = new QLineEdit(QString::fromUtf16(Texts::InitialHexCode), client_);
-    txtHexValue->setGeometry(24, 264, 281, 23);
+    txtHexValue->setGeometry(MainLayout::txtHexValue.bounds);
     txtHexValue->setMaxLength(7);
     txtHexValue->setFont(hexBoxFont());
-    btnWebSafe = button(swedishText(Texts::WebSafeButton), 192, 304);
-    btnColorPicker = button(swedishText(Texts::ColorPickerButton), 72, 304);
-    btnLighter = button(swedishText(Texts::LighterButton), 192, 344);
-    btnDarker = button(swedishText(Texts::DarkerButton), 72, 344);
+    btnWebSafe = button(swedishText(Texts::WebSafeButton), MainLayout::btnWebSafe);
+    btnColorPicker = button(swedishText(Texts::ColorPickerButton), MainLayout::btnColorPicker);
+    btnLighter = button(swedishText(Texts::LighterButton), MainLayout::btnLighter);
+    btnDarker = button(swedishText(Texts::DarkerButton), MainLayout::btnDarker);
 
     lblR->setBuddy(sbR);
     lblG->setBuddy(sbG);
@@ -258,9 +267,7 @@ void TfrmMain::createControls()
     for (QLabel* caption : {lblR, lblG, lblB, lblHexValue})
         autoSize(caption);
 
-    for (ImageView* pickable :
-         {static_cast<ImageView*>(pbR), static_cast<ImageView*>(pbG), static_cast<ImageView*>(pbB),
-          static_cast<ImageView*>(ImageSpectrum1), static_cast<ImageView*>(ImageSpectrum2)}) {
+    for (ImageView* pickable : pickables()) {
         // Moves without a button reach the control too, so a drag whose release went
         // elsewhere ends at the next move.
         pickable->setMouseTracking(true);
@@ -366,21 +373,14 @@ void TfrmMain::FormPaint(QPainter& canvas)
     // clBtnFace is resolved by every tone computation, so the bevels follow the palette the
     // client is painted with at the moment of painting.
     PainterFormCanvas form(canvas, clBtnFace);
-    DrawControlFrame(form, boundsOf(pbR), clBlack, 0);
-    DrawControlFrame(form, boundsOf(pbG), clBlack, 0);
-    DrawControlFrame(form, boundsOf(pbB), clBlack, 0);
-    DrawFormBevel(form, boundsOf(pbR), false, 1, DecorationAmount);
-    DrawFormBevel(form, boundsOf(pbG), false, 1, DecorationAmount);
-    DrawFormBevel(form, boundsOf(pbB), false, 1, DecorationAmount);
-    DrawControlFrame(form, boundsOf(pbColor), clBlack, 0);
-    DrawFormBevel(form, boundsOf(pbColor), false, 1, DecorationAmount);
-    DrawControlFrame(form, boundsOf(ImageSpectrum1), clBlack, 0);
-    DrawControlFrame(form, boundsOf(ImageSpectrum2), clBlack, 0);
-    DrawFormBevel(form, boundsOf(ImageSpectrum1), false, 1, DecorationAmount);
-    DrawFormBevel(form, boundsOf(ImageSpectrum2), false, 1, DecorationAmount);
-    DrawFormEtchedLine(form, 24, 240, 304, 240, true, DecorationAmount);
-    DrawFormEtchedLine(form, 24, 296, 304, 296, true, DecorationAmount);
-    DrawFormEtchedLine(form, 24, 384, 304, 384, true, DecorationAmount);
+    // The frames and bevels of neighbouring controls never touch, so each control's pair can
+    // be drawn in turn.
+    for (const MainLayout::Place& framed : MainLayout::Framed) {
+        DrawControlFrame(form, boundsOf(framed), clBlack, 0);
+        DrawFormBevel(form, boundsOf(framed), false, 1, DecorationAmount);
+    }
+    for (const MainLayout::Separator& line : MainLayout::Separators)
+        DrawFormEtchedLine(form, line.left, line.y, line.right, line.y, true, DecorationAmount);
     RefreshDisplay();
 }
 
@@ -451,25 +451,33 @@ void TfrmMain::txtHexValueKeyPress(QChar& Key)
     const auto channels = Toolz::ReadHexCode(txtHexValue->text());
     if (!channels)
         return;
+    // Selected before the refresh, which drops the selection when it rewrites the text.
+    txtHexValue->selectAll();
+    setColor(channels->red, channels->green, channels->blue);
+}
+
+void TfrmMain::setColor(int red, int green, int blue)
+{
     {
         RefreshBlock block;
-        sbR->setValue(channels->red);
-        sbG->setValue(channels->green);
-        sbB->setValue(channels->blue);
-        txtHexValue->selectAll();
+        sbR->setValue(red);
+        sbG->setValue(green);
+        sbB->setValue(blue);
     }
     RefreshDisplay();
 }
 
+void TfrmMain::setColor(TColor color)
+{
+    setColor(FormToolz::RedOf(color), FormToolz::GreenOf(color), FormToolz::BlueOf(color));
+}
+
 void TfrmMain::btnWebSafeClick()
 {
-    {
-        RefreshBlock block;
-        sbR->setValue(FormToolz::WebSafeChannel(static_cast<std::uint8_t>(sbR->value())));
-        sbG->setValue(FormToolz::WebSafeChannel(static_cast<std::uint8_t>(sbG->value())));
-        sbB->setValue(FormToolz::WebSafeChannel(static_cast<std::uint8_t>(sbB->value())));
-    }
-    RefreshDisplay();
+    const TColor shown = currentColor();
+    setColor(FormToolz::WebSafeChannel(FormToolz::RedOf(shown)),
+             FormToolz::WebSafeChannel(FormToolz::GreenOf(shown)),
+             FormToolz::WebSafeChannel(FormToolz::BlueOf(shown)));
 }
 
 void TfrmMain::btnColorPickerClick()
@@ -478,12 +486,9 @@ void TfrmMain::btnColorPickerClick()
         RefreshBlock block;
         colorDialog()->setCurrentColor(FormToolz::toQColor(currentColor()));
         endDrags();
-        if (ColorDialog->exec() == QDialog::Accepted) {
-            const TColor chosen = FormToolz::fromQColor(ColorDialog->selectedColor());
-            sbR->setValue(FormToolz::RedOf(chosen));
-            sbG->setValue(FormToolz::GreenOf(chosen));
-            sbB->setValue(FormToolz::BlueOf(chosen));
-        }
+        // Still blocked here, so the whole command draws one refresh, after the dialog.
+        if (ColorDialog->exec() == QDialog::Accepted)
+            setColor(FormToolz::fromQColor(ColorDialog->selectedColor()));
     }
     RefreshDisplay();
 }
@@ -491,25 +496,13 @@ void TfrmMain::btnColorPickerClick()
 void TfrmMain::btnLighterClick()
 {
     btnWebSafe->click();
-    {
-        RefreshBlock block;
-        sbR->setValue(sbR->value() + ChannelStep);
-        sbG->setValue(sbG->value() + ChannelStep);
-        sbB->setValue(sbB->value() + ChannelStep);
-    }
-    RefreshDisplay();
+    setColor(sbR->value() + ChannelStep, sbG->value() + ChannelStep, sbB->value() + ChannelStep);
 }
 
 void TfrmMain::btnDarkerClick()
 {
     btnWebSafe->click();
-    {
-        RefreshBlock block;
-        sbR->setValue(sbR->value() - ChannelStep);
-        sbG->setValue(sbG->value() - ChannelStep);
-        sbB->setValue(sbB->value() - ChannelStep);
-    }
-    RefreshDisplay();
+    setColor(sbR->value() - ChannelStep, sbG->value() - ChannelStep, sbB->value() - ChannelStep);
 }
 
 void TfrmMain::pbColorDblClick()
@@ -522,14 +515,8 @@ void TfrmMain::pbColorDblClick()
 void TfrmMain::FormKeyDown(int Key, Qt::KeyboardModifiers)
 {
     if (Key == Qt::Key_Escape) {
-        {
-            RefreshBlock block;
-            sbR->setValue(0);
-            sbG->setValue(0);
-            sbB->setValue(0);
-            sbR->setFocus(Qt::OtherFocusReason);
-        }
-        RefreshDisplay();
+        sbR->setFocus(Qt::OtherFocusReason);
+        setColor(clBlack);
     }
     if (Key == Qt::Key_F8) {
         WebSafeView = !WebSafeView;
@@ -587,20 +574,12 @@ void TfrmMain::PickFrom(ImageView* control, int X, int Y)
 {
     // Where the pointer cannot be held inside the control, the nearest pixel inside is read.
     const QPoint at = PointerConfinement::clampToControl(control, QPoint(X, Y));
-    {
-        RefreshBlock block;
-        sbR->setValue(FormToolz::RedOf(control->pixel(at.x(), at.y())));
-        sbG->setValue(FormToolz::GreenOf(control->pixel(at.x(), at.y())));
-        sbB->setValue(FormToolz::BlueOf(control->pixel(at.x(), at.y())));
-    }
-    RefreshDisplay();
+    setColor(control->pixel(at.x(), at.y()));
 }
 
 void TfrmMain::endDrags()
 {
-    for (ImageView* control :
-         {static_cast<ImageView*>(pbR), static_cast<ImageView*>(pbG), static_cast<ImageView*>(pbB),
-          static_cast<ImageView*>(ImageSpectrum1), static_cast<ImageView*>(ImageSpectrum2)})
+    for (ImageView* control : pickables())
         control->Tag = 0;
     confinement_.free();
 }

@@ -1,15 +1,17 @@
 #pragma once
-// The main window: a fixed 377 x 449 client area below the menu bar, every control at its place
-// from the layout table, built in code. The colour lives only in the positions of the three
-// scroll bars; RefreshDisplay derives every other view from them.
+// The main window: a fixed client area below the menu bar, every control at its place from the
+// layout table (MainLayout.h), built in code. The colour lives only in the positions of the
+// three scroll bars; RefreshDisplay derives every other view from them.
 //
-// Handlers keep the names of the window's event table (sbRChange, btnWebSafeClick,
-// pbRMouseDown, ...) and are public, so tests and tools drive the window the way its events do.
+// Each handler is named after its control and event (sbRChange, btnWebSafeClick,
+// pbRMouseDown, ...) and is public, so tests and tools drive the window the way its events do.
 #include "PointerConfinement.h"
 #include "TColor.h"
 
 #include <QMainWindow>
 #include <QPointer>
+
+#include <array>
 
 class ClientArea;
 class ImageControl;
@@ -67,6 +69,15 @@ public:
 
     // The current colour, composed from the three positions.
     [[nodiscard]] TColor currentColor() const;
+
+    // Sets the three channels (each clamped to 0..255) and refreshes the display once: while
+    // one channel changes, its change event draws nothing, as the others still follow. Every
+    // command that sets a colour goes through here.
+    void setColor(int red, int green, int blue);
+    void setColor(TColor color);
+
+    // The controls a colour can be picked from with the pointer.
+    [[nodiscard]] std::array<ImageView*, 5> pickables() const;
 
     // How many calls of RefreshDisplay have drawn (not returned at once while blocked).
     [[nodiscard]] int refreshCount() const { return refreshCount_; }
