@@ -9,6 +9,8 @@
 #include "StartupLocale.h"
 #include "StartupOptions.h"
 #include "Test.h"
+#include "Toolz.h"
+#include "Translations.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -234,6 +236,10 @@ int run(int argc, char** argv, const StartupOptions& options)
     }
 
     platform::setStartupLocale(platform::localeIdFromName(platform::localeNameFromEnvironment()));
+    // Qt's own texts (colour dialog, context menus, message-box buttons) follow the language;
+    // only a Swedish run has anything to load.
+    if (Toolz::UseSwedish())
+        Translations::installSwedish();
     installMessageBoxService();
     Application::setApplicationName(QStringLiteral("tintwell"));
     Application::setApplicationVersion(QStringLiteral("1.20"));

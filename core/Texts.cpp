@@ -31,19 +31,37 @@ constexpr std::array<Pair, IdCount> table = {{
     {u"Röd kanal", u"Red channel"},
     {u"Grön kanal", u"Green channel"},
     {u"Blå kanal", u"Blue channel"},
-    {u"Färgprov", u"Colour swatch"},
+    {u"Färg", u"Colour"},
     {u"Vågrätt färgspektrum", u"Horizontal spectrum"},
     {u"Lodrätt färgspektrum", u"Vertical spectrum"},
-    {u"Röd från 0 till 255 med nuvarande grönt och blått; klicka eller dra för att välja",
-     u"Red from 0 to 255 with the current green and blue; click or drag to pick"},
-    {u"Grön från 0 till 255 med nuvarande rött och blått; klicka eller dra för att välja",
-     u"Green from 0 to 255 with the current red and blue; click or drag to pick"},
-    {u"Blå från 0 till 255 med nuvarande rött och grönt; klicka eller dra för att välja",
-     u"Blue from 0 to 255 with the current red and green; click or drag to pick"},
-    {u"Den valda färgen; dubbelklicka för att kopiera hex-koden",
-     u"The current colour; double-click to copy its hex code"},
-    {u"Alla nyanser; klicka eller dra för att välja en färg",
-     u"All hues; click or drag to pick a colour"},
+    {u"Röd från 0 till 255 med nuvarande grönt och blått: klicka eller dra för att välja "
+     u"(F8 visar webbsäkra färger)",
+     u"Red from 0 to 255 with the current green and blue: click or drag to pick "
+     u"(F8 shows web-safe colours)"},
+    {u"Grön från 0 till 255 med nuvarande rött och blått: klicka eller dra för att välja "
+     u"(F8 visar webbsäkra färger)",
+     u"Green from 0 to 255 with the current red and blue: click or drag to pick "
+     u"(F8 shows web-safe colours)"},
+    {u"Blå från 0 till 255 med nuvarande rött och grönt: klicka eller dra för att välja "
+     u"(F8 visar webbsäkra färger)",
+     u"Blue from 0 to 255 with the current red and green: click or drag to pick "
+     u"(F8 shows web-safe colours)"},
+    {u"Den valda färgen: dubbelklicka för att kopiera hex-koden (F12 visar den över hela "
+     u"skärmen)",
+     u"The current colour: double-click to copy its hex code (F12 shows it full screen)"},
+    {u"Alla nyanser: klicka eller dra för att välja en färg (F8 visar webbsäkra färger)",
+     u"All hues: click or drag to pick a colour (F8 shows web-safe colours)"},
+    {u"Skriv en kod som #3366CC och tryck på Enter (Esc återställer till svart)",
+     u"Type a code such as #3366CC and press Enter (Esc resets to black)"},
+    {u"Avrundar varje kanal till närmaste webbsäkra steg: 0, 51, 102, 153, 204 eller 255",
+     u"Rounds every channel to the nearest web-safe step: 0, 51, 102, 153, 204 or 255"},
+    {u"Öppnar färgdialogen för att välja en färg (F9 hämtar en färg från skärmen)",
+     u"Opens the colour dialog to choose a colour (F9 picks a colour from the screen)"},
+    {u"Ett webbsäkert steg mörkare i varje kanal", u"One web-safe step darker in every channel"},
+    {u"Ett webbsäkert steg ljusare i varje kanal", u"One web-safe step lighter in every channel"},
+    {u"Helskärmsvisning", u"Full-screen preview"},
+    {u"Den valda färgen över hela skärmen: tryck på valfri tangent eller musknapp för att stänga",
+     u"The current colour over the whole screen: press any key or mouse button to close"},
 }};
 
 } // namespace
@@ -57,6 +75,11 @@ QString text(Id id, bool swedish)
 QString channelLabel(const QString& word, const QString& value)
 {
     return u'&' + word + QStringLiteral(": (") + value + u')';
+}
+
+QString swatchName(const QString& word, const QString& hexCode)
+{
+    return word + u' ' + hexCode;
 }
 
 QString aboutCaption(const QString& word, const QString& applicationTitle)

@@ -26,14 +26,23 @@ enum Id {
     RedBarName,
     GreenBarName,
     BlueBarName,
-    SwatchName,
+    SwatchWord,
     HorizontalSpectrumName,
     VerticalSpectrumName,
+    // Descriptions, which are the tooltips as well.
     RedBarDescription,
     GreenBarDescription,
     BlueBarDescription,
     SwatchDescription,
     SpectrumDescription,
+    HexValueTip,
+    WebSafeTip,
+    ColorPickerTip,
+    DarkerTip,
+    LighterTip,
+    // The full-screen preview, for assistive technology: its title stays "Test".
+    PreviewName,
+    PreviewDescription,
     IdCount
 };
 
@@ -48,6 +57,9 @@ inline constexpr char16_t AuthorAddress[] = u"https://tintwell.example.org";
 
 // "&Röd: (12)": the access mark, the channel word, ": (", the value, ")".
 [[nodiscard]] QString channelLabel(const QString& word, const QString& value);
+
+// The swatch's accessible name: "Colour #3366CC", the word, a blank and the hex code.
+[[nodiscard]] QString swatchName(const QString& word, const QString& hexCode);
 
 // The about box's caption word, a blank and the application title.
 [[nodiscard]] QString aboutCaption(const QString& word, const QString& applicationTitle);

@@ -197,7 +197,7 @@ void tst_Main::texts()
     QCOMPARE(w->lblB->text(), Texts::channelLabel(t(Texts::BlueWord), u"0"_qs));
     QCOMPARE(w->pbR->accessibleName(), t(Texts::RedBarName));
     QCOMPARE(w->pbB->accessibleDescription(), t(Texts::BlueBarDescription));
-    QCOMPARE(w->pbColor->accessibleName(), t(Texts::SwatchName));
+    QCOMPARE(w->pbColor->accessibleName(), Texts::swatchName(t(Texts::SwatchWord), u"#000000"_qs));
     QCOMPARE(w->ImageSpectrum2->accessibleName(), t(Texts::VerticalSpectrumName));
     QCOMPARE(w->mnuMainFileQuit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     QCOMPARE(w->mnuMainHelpAbout->shortcut(), QKeySequence(Qt::Key_F1));

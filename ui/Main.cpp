@@ -1,10 +1,14 @@
 #include "Main.h"
 
+#include "Accessibility.h"
+#include "ChannelScrollBar.h"
 #include "ClientArea.h"
 #include "ExceptionReport.h"
 #include "FormCanvas.h"
 #include "FormToolz.h"
+#include "HexBoxFont.h"
 #include "ImageControl.h"
+#include "KeyboardAccess.h"
 #include "MainLayout.h"
 #include "PaintBox.h"
 #include "Test.h"
@@ -78,16 +82,6 @@ QFont windowFont()
     }
     font.setPixelSize(11);
     return font;
-}
-
-QFont hexBoxFont()
-{
-    if (QFontDatabase::hasFamily(QStringLiteral("Fixedsys"))) {
-        QFont font(QStringLiteral("Fixedsys"));
-        font.setPixelSize(12);
-        return font;
-    }
-    return QFontDatabase::systemFont(QFontDatabase::FixedFont);
 }
 
 // A label sizes itself to its caption from its top-left corner.
@@ -217,7 +211,7 @@ void TfrmMain::createControls()
         return control;
     };
     const auto scrollBar = [this](const Place& place) {
-        auto* control = new QScrollBar(Qt::Horizontal, client_);
+        auto* control = new ChannelScrollBar(client_);
         control->setGeometry(place.bounds);
         control->setRange(0, 255);
         control->setSingleStep(1);
@@ -253,7 +247,7 @@ void TfrmMain::createControls()
     txtHexValue = new QLineEdit(QString::fromUtf16(Texts::InitialHexCode), client_);
     txtHexValue->setGeometry(MainLayout::txtHexValue.bounds);
     txtHexValue->setMaxLength(7);
-    txtHexValue->setFont(hexBoxFont());
+    txtHexValue->setFont(hexBoxFont(QFontDatabase::systemFont(QFontDatabase::FixedFont)));
     btnWebSafe = button(swedishText(Texts::WebSafeButton), MainLayout::btnWebSafe);
     btnColorPicker = button(swedishText(Texts::ColorPickerButton), MainLayout::btnColorPicker);
     btnLighter = button(swedishText(Texts::LighterButton), MainLayout::btnLighter);
@@ -281,6 +275,8 @@ void TfrmMain::createControls()
     setTabOrder(btnWebSafe, btnColorPicker);
     setTabOrder(btnColorPicker, btnLighter);
     setTabOrder(btnLighter, btnDarker);
+    new KeyboardAccess(
+        this, {sbR, sbG, sbB, txtHexValue, btnWebSafe, btnColorPicker, btnLighter, btnDarker});
     sbR->setFocus(Qt::OtherFocusReason);
 }
 
@@ -352,16 +348,7 @@ void TfrmMain::FormCreate()
         setCaption(btnLighter, Texts::text(Texts::LighterButton, false));
     }
 
-    const auto describe = [swedish](QWidget* control, Texts::Id name, Texts::Id description) {
-        control->setAccessibleName(Texts::text(name, swedish));
-        control->setAccessibleDescription(Texts::text(description, swedish));
-    };
-    describe(pbR, Texts::RedBarName, Texts::RedBarDescription);
-    describe(pbG, Texts::GreenBarName, Texts::GreenBarDescription);
-    describe(pbB, Texts::BlueBarName, Texts::BlueBarDescription);
-    describe(pbColor, Texts::SwatchName, Texts::SwatchDescription);
-    describe(ImageSpectrum1, Texts::HorizontalSpectrumName, Texts::SpectrumDescription);
-    describe(ImageSpectrum2, Texts::VerticalSpectrumName, Texts::SpectrumDescription);
+    Accessibility::describeMainWindow(*this, swedish);
 
     RefreshDisplay();
     RegenerateSpectra();
@@ -416,6 +403,7 @@ void TfrmMain::RefreshDisplay()
     QImage swatch(pbColor->width(), pbColor->height(), QImage::Format_BGR888);
     swatch.fill(FormToolz::toQColor(currentColor()));
     pbColor->setImage(swatch);
+    Accessibility::colourShown(*this, hexCode);
 }
 
 void TfrmMain::RegenerateSpectra()

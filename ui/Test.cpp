@@ -1,5 +1,6 @@
 #include "Test.h"
 
+#include "Accessibility.h"
 #include "FormToolz.h"
 
 #include <QGuiApplication>
@@ -40,6 +41,7 @@ int TfrmTest::ShowModal(QWidget* over)
         setGeometry(screen->geometry());
     }
     setWindowState(Qt::WindowFullScreen);
+    Accessibility::describePreview(*this);
     return exec();
 }
 

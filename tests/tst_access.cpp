@@ -1,0 +1,547 @@
+// The main window for users of a screen reader, of Swedish and of the keyboard alone: the
+// accessible objects of the custom-painted controls and their events, Enter on a focused button,
+// the focus mark, the tooltips, the Swedish texts of Qt's own dialogs and menus, the hex box's
+// font at a large desktop font and the preview's accessible name.
+#include "HexBoxFont.h"
+#include "ImageControl.h"
+#include "Main.h"
+#include "PaintBox.h"
+#include "Test.h"
+#include "Texts.h"
+#include "Translations.h"
+#include "WindowTestSupport.h"
+
+#include "CommandLine.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QColorDialog>
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPalette>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QTranslator>
+
+#include <memory>
+
+using namespace WindowTestSupport;
+
+namespace {
+
+QAccessibleInterface* accessible(QObject* object)
+{
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+QPalette darkPalette()
+{
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::AlternateBase, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Light, QColor(0x50, 0x50, 0x50));
+    dark.setColor(QPalette::Midlight, QColor(0x40, 0x40, 0x40));
+    dark.setColor(QPalette::Mid, QColor(0x25, 0x25, 0x25));
+    dark.setColor(QPalette::Dark, QColor(0x18, 0x18, 0x18));
+    dark.setColor(QPalette::Shadow, Qt::black);
+    dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    return dark;
+}
+
+// How many pixels of two pictures of the same control differ clearly (by more than 48 in a
+// channel): a focus mark must be seen, not merely measured.
+int clearlyDifferent(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row);
+            const QRgb q = y.pixel(column, row);
+            if (std::abs(qRed(p) - qRed(q)) > 48 || std::abs(qGreen(p) - qGreen(q)) > 48 ||
+                std::abs(qBlue(p) - qBlue(q)) > 48)
+                ++count;
+        }
+    }
+    return count;
+}
+
+QWidget* controlNamed(const TfrmMain& w, const QString& name)
+{
+    for (QWidget* control :
+         {static_cast<QWidget*>(w.sbR), static_cast<QWidget*>(w.sbG), static_cast<QWidget*>(w.sbB),
+          static_cast<QWidget*>(w.txtHexValue), static_cast<QWidget*>(w.btnWebSafe),
+          static_cast<QWidget*>(w.btnColorPicker), static_cast<QWidget*>(w.btnLighter),
+          static_cast<QWidget*>(w.btnDarker)}) {
+        if (control->objectName() == name)
+            return control;
+    }
+    return nullptr;
+}
+
+void nameControls(TfrmMain& w)
+{
+    w.sbR->setObjectName(u"sbR"_qs);
+    w.sbG->setObjectName(u"sbG"_qs);
+    w.sbB->setObjectName(u"sbB"_qs);
+    w.txtHexValue->setObjectName(u"txtHexValue"_qs);
+    w.btnWebSafe->setObjectName(u"btnWebSafe"_qs);
+    w.btnColorPicker->setObjectName(u"btnColorPicker"_qs);
+    w.btnLighter->setObjectName(u"btnLighter"_qs);
+    w.btnDarker->setObjectName(u"btnDarker"_qs);
+}
+
+// The texts a user sees in a widget and its children: window title, labels, buttons, group
+// titles; blank ones left out. The same dialog built twice gives them in the same order.
+QStringList visibleTexts(QWidget* root)
+{
+    QStringList texts{root->windowTitle()};
+    for (QWidget* child : root->findChildren<QWidget*>()) {
+        if (!child->isVisibleTo(root))
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(child); label && !label->text().trimmed().isEmpty())
+            texts << label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(child);
+            button && !button->text().trimmed().isEmpty())
+            texts << button->text();
+    }
+    return texts;
+}
+
+// The item texts of a menu without the shortcut Qt appends after a tab.
+QStringList menuTexts(const QMenu* menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+        if (!action->isSeparator())
+            texts << action->text().section(u'\t', 0, 0);
+    }
+    return texts;
+}
+
+// The context menu a control pops up on a right click, read while it is open and then closed.
+QStringList contextMenuTexts(QWidget* control)
+{
+    QStringList texts;
+    QTimer::singleShot(0, control, [&texts] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            texts = menuTexts(menu);
+            menu->close();
+        }
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            control->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(control, &event);
+    return texts;
+}
+
+// Everything of Qt's own that the program can show: the colour dialog, the context menus of the
+// hex box, of a scroll bar and of the dialog's spin boxes, and the message box's button.
+QStringList qtTexts()
+{
+    QStringList texts;
+    {
+        QColorDialog dialog;
+        dialog.setOption(QColorDialog::DontUseNativeDialog);
+        dialog.show();
+        texts << visibleTexts(&dialog);
+        if (auto* spinBox = dialog.findChild<QSpinBox*>())
+            texts << contextMenuTexts(spinBox);
+    }
+    QLineEdit edit;
+    std::unique_ptr<QMenu> editMenu(edit.createStandardContextMenu());
+    texts << menuTexts(editMenu.get());
+    QScrollBar bar(Qt::Horizontal);
+    bar.resize(281, 17);
+    bar.show();
+    texts << contextMenuTexts(&bar);
+    QMessageBox box(QMessageBox::Information, QString(), QString(), QMessageBox::Ok);
+    texts << box.button(QMessageBox::Ok)->text();
+    return texts;
+}
+
+} // namespace
+
+class tst_Access : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void languages_data();
+    void accessibleObjects_data() { languages_data(); }
+    void accessibleObjects();
+    void swatchFollowsTheColour_data();
+    void swatchFollowsTheColour();
+    void tooltips_data() { languages_data(); }
+    void tooltips();
+    void enterClicksTheFocusedButton_data();
+    void enterClicksTheFocusedButton();
+    void focusIsMarked_data();
+    void focusIsMarked();
+    void hexBoxFontFits_data();
+    void hexBoxFontFits();
+    void previewIsNamed_data() { languages_data(); }
+    void previewIsNamed();
+    void swedishQtTexts();
+};
+
+void tst_Access::cleanup()
+{
+    delete frmTest;
+    frmTest = nullptr;
+    platform::resetCommandLineArguments();
+    QApplication::setPalette(QPalette());
+    QApplication::setFont(QFont());
+}
+
+void tst_Access::languages_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("swedish");
+    QTest::newRow("swedish") << Swedish << true;
+    QTest::newRow("english") << English << false;
+}
+
+void tst_Access::accessibleObjects()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, swedish);
+    auto w = makeWindow(arguments);
+    setColour(*w, 0x33, 0x66, 0xCC);
+
+    struct Bar
+    {
+        PaintBox* bar;
+        QScrollBar* channel;
+        QLabel* label;
+        QString word;
+        int value;
+    };
+    const QList<Bar> bars{
+        {w->pbR, w->sbR, w->lblR, swedish ? u"Röd"_qs : u"Red"_qs, 0x33},
+        {w->pbG, w->sbG, w->lblG, swedish ? u"Grön"_qs : u"Green"_qs, 0x66},
+        {w->pbB, w->sbB, w->lblB, swedish ? u"Blå"_qs : u"Blue"_qs, 0xCC},
+    };
+    for (const Bar& b : bars) {
+        QAccessibleInterface* bar = accessible(b.bar);
+        QVERIFY(bar);
+        QCOMPARE(bar->role(), QAccessible::Slider);
+        QVERIFY2(bar->text(QAccessible::Name).startsWith(b.word),
+                 qPrintable(bar->text(QAccessible::Name)));
+        QVERIFY(!bar->text(QAccessible::Description).isEmpty());
+        QAccessibleValueInterface* value = bar->valueInterface();
+        QVERIFY(value);
+        QCOMPARE(value->minimumValue().toInt(), 0);
+        QCOMPARE(value->maximumValue().toInt(), 255);
+        QCOMPARE(value->currentValue().toInt(), b.value);
+
+        // The scroll bar: the channel word alone, the number in its value, its label related.
+        QAccessibleInterface* channel = accessible(b.channel);
+        QCOMPARE(channel->role(), QAccessible::ScrollBar);
+        QCOMPARE(channel->text(QAccessible::Name), b.word);
+        QCOMPARE(channel->valueInterface()->currentValue().toInt(), b.value);
+        bool labelled = false;
+        for (const auto& [other, relation] : channel->relations(QAccessible::Label))
+            labelled = labelled || other->object() == b.label;
+        QVERIFY(labelled);
+    }
+
+    for (ImageControl* spectrum : {w->ImageSpectrum1, w->ImageSpectrum2}) {
+        QAccessibleInterface* picture = accessible(spectrum);
+        QCOMPARE(picture->role(), QAccessible::Graphic);
+        QVERIFY(!picture->text(QAccessible::Name).isEmpty());
+        QVERIFY(!picture->text(QAccessible::Description).isEmpty());
+        QVERIFY(picture->imageInterface());
+    }
+    QVERIFY(accessible(w->ImageSpectrum1)->text(QAccessible::Name) !=
+            accessible(w->ImageSpectrum2)->text(QAccessible::Name));
+
+    QAccessibleInterface* swatch = accessible(w->pbColor);
+    QCOMPARE(swatch->role(), QAccessible::Graphic);
+    QCOMPARE(swatch->text(QAccessible::Name), swedish ? u"Färg #3366CC"_qs : u"Colour #3366CC"_qs);
+    QVERIFY(!swatch->text(QAccessible::Description).isEmpty());
+
+    // A client that sets a channel bar's value moves the channel.
+    accessible(w->pbG)->valueInterface()->setCurrentValue(200);
+    QCOMPARE(w->sbG->value(), 200);
+}
+
+void tst_Access::swatchFollowsTheColour_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QColor>("from");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("Web-Safe") << u"webSafe"_qs << QColor(24, 25, 229) << u"#0033FF"_qs;
+    QTest::newRow("Darker") << u"darker"_qs << QColor(100, 130, 20) << u"#336600"_qs;
+    QTest::newRow("Lighter") << u"lighter"_qs << QColor(100, 130, 20) << u"#99CC33"_qs;
+    QTest::newRow("hex box Enter") << u"hex"_qs << QColor(0, 0, 0) << u"#FF8000"_qs;
+    QTest::newRow("Esc") << u"escape"_qs << QColor(1, 2, 3) << u"#000000"_qs;
+    QTest::newRow("colour dialog") << u"dialog"_qs << QColor(0, 0, 0) << u"#123456"_qs;
+    QTest::newRow("pick on the red bar") << u"pick"_qs << QColor(0, 0x80, 0) << u"#FF8000"_qs;
+}
+
+// After every command that changes the colour, the swatch's accessible object is named by the
+// new code. (The events that go with it need a platform bridge: tests/e2e_accessibility.py.)
+void tst_Access::swatchFollowsTheColour()
+{
+    QFETCH(QString, command);
+    QFETCH(QColor, from);
+    QFETCH(QString, code);
+    auto w = showWindow(English);
+    QVERIFY(w);
+    setColour(*w, from);
+
+    if (command == u"webSafe")
+        w->btnWebSafe->click();
+    else if (command == u"darker")
+        w->btnDarker->click();
+    else if (command == u"lighter")
+        w->btnLighter->click();
+    else if (command == u"escape")
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+    else if (command == u"pick") {
+        w->pbRMouseDown(Qt::LeftButton, {}, w->pbR->width() - 1, 10);
+        w->pbRMouseUp(Qt::LeftButton, {}, w->pbR->width() - 1, 10);
+    } else if (command == u"hex") {
+        w->txtHexValue->setFocus();
+        w->txtHexValue->setText(u"#ff8000"_qs);
+        QTest::keyClick(w->txtHexValue, Qt::Key_Return);
+    } else if (command == u"dialog") {
+        whenShown(w->colorDialog(), [&] {
+            w->colorDialog()->setCurrentColor(QColor(0x12, 0x34, 0x56));
+            w->colorDialog()->accept();
+        });
+        w->btnColorPicker->click();
+    }
+
+    QCOMPARE(accessible(w->pbColor)->text(QAccessible::Name), u"Colour "_qs + code);
+}
+
+// Every control that picks, shows or commands has a tooltip in the run's language, naming the
+// key that belongs to it.
+void tst_Access::tooltips()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, swedish);
+    auto w = makeWindow(arguments);
+    auto other = makeWindow(swedish ? English : Swedish);
+
+    const auto both = [&](auto member) { return std::pair{(*w).*member, (*other).*member}; };
+    const QList<std::pair<QWidget*, QWidget*>> controls{both(&TfrmMain::pbR),
+                                                        both(&TfrmMain::pbG),
+                                                        both(&TfrmMain::pbB),
+                                                        both(&TfrmMain::ImageSpectrum1),
+                                                        both(&TfrmMain::ImageSpectrum2),
+                                                        both(&TfrmMain::pbColor),
+                                                        both(&TfrmMain::txtHexValue),
+                                                        both(&TfrmMain::btnWebSafe),
+                                                        both(&TfrmMain::btnColorPicker),
+                                                        both(&TfrmMain::btnDarker),
+                                                        both(&TfrmMain::btnLighter)};
+    for (const auto& [mine, theirs] : controls) {
+        QVERIFY2(!mine->toolTip().isEmpty(), qPrintable(mine->accessibleName()));
+        QVERIFY2(mine->toolTip() != theirs->toolTip(), qPrintable(mine->toolTip()));
+    }
+    for (QWidget* pickable :
+         {static_cast<QWidget*>(w->pbR), static_cast<QWidget*>(w->pbG),
+          static_cast<QWidget*>(w->pbB), static_cast<QWidget*>(w->ImageSpectrum1),
+          static_cast<QWidget*>(w->ImageSpectrum2)})
+        QVERIFY2(pickable->toolTip().contains(u"F8"), qPrintable(pickable->toolTip()));
+    QVERIFY(w->pbColor->toolTip().contains(u"F12"));
+    QVERIFY(w->pbColor->toolTip().contains(swedish ? u"dubbelklicka"_qs : u"double-click"_qs));
+    QVERIFY(w->btnColorPicker->toolTip().contains(u"F9"));
+}
+
+void tst_Access::enterClicksTheFocusedButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("code");
+    // From #646464: Web-Safe gives #666666, Lighter #999999, Darker #333333.
+    for (const auto& [name, code] :
+         {std::pair{"btnWebSafe", "#666666"}, std::pair{"btnLighter", "#999999"},
+          std::pair{"btnDarker", "#333333"}}) {
+        QTest::addRow("Return on %s", name) << QString::fromLatin1(name) << int(Qt::Key_Return)
+                                            << int(Qt::NoModifier) << QString::fromLatin1(code);
+        QTest::addRow("keypad Enter on %s", name)
+            << QString::fromLatin1(name) << int(Qt::Key_Enter) << int(Qt::KeypadModifier)
+            << QString::fromLatin1(code);
+        QTest::addRow("Space on %s", name) << QString::fromLatin1(name) << int(Qt::Key_Space)
+                                           << int(Qt::NoModifier) << QString::fromLatin1(code);
+    }
+}
+
+// Return and keypad Enter press a focused button as Space does: down while held, one click on
+// release, the focus staying on the button.
+void tst_Access::enterClicksTheFocusedButton()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, code);
+    auto w = showWindow(English);
+    QVERIFY(w);
+    nameControls(*w);
+    setColour(*w, 100, 100, 100);
+    auto* pressed = qobject_cast<QPushButton*>(controlNamed(*w, button));
+    pressed->setFocus();
+    QSignalSpy clicks(pressed, &QAbstractButton::clicked);
+
+    QTest::keyPress(pressed, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(pressed->isDown());
+    QCOMPARE(clicks.count(), 0);
+    QTest::keyRelease(pressed, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    QCOMPARE(clicks.count(), 1);
+    QVERIFY(!pressed->isDown());
+    QCOMPARE(w->txtHexValue->text(), code);
+    QCOMPARE(QApplication::focusWidget(), pressed);
+}
+
+void tst_Access::focusIsMarked_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("dark");
+    for (const char* name : {"sbR", "sbG", "sbB", "txtHexValue", "btnWebSafe", "btnColorPicker",
+                             "btnLighter", "btnDarker"}) {
+        QTest::addRow("%s, default palette", name) << QString::fromLatin1(name) << false;
+        QTest::addRow("%s, dark palette", name) << QString::fromLatin1(name) << true;
+    }
+}
+
+// A control looks clearly different with the focus than without it, whichever way the focus
+// came (here: set by the program, as at start-up and after Esc).
+void tst_Access::focusIsMarked()
+{
+    QFETCH(QString, control);
+    QFETCH(bool, dark);
+    if (dark)
+        QApplication::setPalette(darkPalette());
+    auto w = showWindow(English);
+    QVERIFY(w);
+    nameControls(*w);
+    QWidget* marked = controlNamed(*w, control);
+    // The text cursor blinks: keep it still so only the mark can differ.
+    QApplication::setCursorFlashTime(0);
+
+    // Without the focus: the focus on a control far from it.
+    QWidget* elsewhere = marked == w->btnDarker ? static_cast<QWidget*>(w->sbR) : w->btnDarker;
+    elsewhere->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(elsewhere->hasFocus());
+    const QImage without = marked->grab().toImage();
+
+    marked->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(marked->hasFocus());
+    const QImage with = marked->grab().toImage();
+    QApplication::setCursorFlashTime(1000);
+
+    const int changed = clearlyDifferent(without, with);
+    QVERIFY2(changed >= 40, qPrintable(u"%1 pixels differ clearly"_qs.arg(changed)));
+}
+
+void tst_Access::hexBoxFontFits_data()
+{
+    QTest::addColumn<int>("pointSize");
+    QTest::newRow("desktop font of 9 points") << 9;
+    QTest::newRow("desktop font of 22 points") << 22;
+    QTest::newRow("desktop font of 40 points") << 40;
+}
+
+// Whatever size the desktop's fonts have, the hex box keeps a font of a fixed pixel size, so "#"
+// and six digits fit in it: with the application's font that large, and with the desktop's
+// fixed font that large.
+void tst_Access::hexBoxFontFits()
+{
+    QFETCH(int, pointSize);
+    QFont large = QApplication::font();
+    large.setPointSize(pointSize);
+    QApplication::setFont(large);
+    auto w = makeWindow(English);
+    QCOMPARE(w->txtHexValue->size(), QSize(281, 23));
+
+    QFont desktopFixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    desktopFixed.setPointSize(pointSize);
+    for (const QFont& font : {w->txtHexValue->font(), hexBoxFont(desktopFixed)}) {
+        QLineEdit box(u"#DDDDDD"_qs);
+        box.setFont(font);
+        box.resize(281, 23);
+        QVERIFY2(
+            box.minimumSizeHint().height() <= box.height(),
+            qPrintable(
+                u"%1 needs %2 pixels"_qs.arg(font.toString()).arg(box.minimumSizeHint().height())));
+        QVERIFY(QFontMetrics(font).horizontalAdvance(box.text()) < box.width() / 2);
+    }
+}
+
+void tst_Access::previewIsNamed()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, swedish);
+    auto w = showWindow(arguments);
+    QVERIFY(w);
+    frmTest = new TfrmTest;
+    QString name;
+    QString description;
+    whenShown(frmTest, [&] {
+        name = accessible(frmTest)->text(QAccessible::Name);
+        description = accessible(frmTest)->text(QAccessible::Description);
+        frmTest->done(1);
+    });
+    QTest::keyClick(w.get(), Qt::Key_F12);
+    QCOMPARE(name, swedish ? u"Helskärmsvisning"_qs : u"Full-screen preview"_qs);
+    QVERIFY(!description.isEmpty());
+    QCOMPARE(frmTest->windowTitle(), u"Test"_qs);
+}
+
+// With Swedish chosen, every text of Qt's own that the program can show is Swedish: each
+// differs from its English form, apart from words that are the same in both languages.
+void tst_Access::swedishQtTexts()
+{
+    const QStringList english = qtTexts();
+    QVERIFY(english.contains(u"Select Color"_qs));
+    QVERIFY(english.contains(u"Cancel"_qs));
+
+    const QList<QTranslator*> before = qApp->findChildren<QTranslator*>();
+    QVERIFY(Translations::installSwedish());
+    const QStringList swedish = qtTexts();
+    for (QTranslator* translator : qApp->findChildren<QTranslator*>()) {
+        if (!before.contains(translator)) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+    }
+
+    QCOMPARE(swedish.size(), english.size());
+    const QStringList sameInBothLanguages{u"OK"_qs};
+    for (qsizetype i = 0; i < english.size(); ++i) {
+        if (sameInBothLanguages.contains(english.at(i)))
+            continue;
+        QVERIFY2(swedish.at(i) != english.at(i), qPrintable(u"still English: "_qs + english.at(i)));
+    }
+    QVERIFY(swedish.contains(u"Välj färg"_qs));
+    QVERIFY(swedish.contains(u"Avbryt"_qs));
+}
+
+QTEST_MAIN(tst_Access)
+#include "tst_access.moc"

@@ -1,0 +1,28 @@
+#pragma once
+// What assistive technology (a screen reader over AT-SPI) learns of the main window. Qt knows
+// the scroll bars, the hex box, the buttons and the menus by their class; the six controls that
+// only paint (the channel bars, the swatch and the spectra) would reach it as nameless panes.
+// Here the channel bars become sliders with their channel's value, the spectra and the swatch
+// pictures, the swatch named by the code of the colour it shows.
+//
+// The interfaces come from a factory installed once, consulted only for the controls registered
+// here; Qt creates them when an assistive client first asks, never while nobody listens.
+#include <QString>
+
+class TfrmMain;
+class QWidget;
+
+namespace Accessibility {
+
+// Names, descriptions and tooltips of the main window's controls in the given language, and
+// the custom-painted controls registered with the factory. Called while the window is created.
+void describeMainWindow(TfrmMain& window, bool swedish);
+
+// After a refresh: the swatch is named by `hexCode` and the channel bars announce their new
+// values, each with the change event a client that follows it listens for.
+void colourShown(TfrmMain& window, const QString& hexCode);
+
+// The full-screen preview's name and description in the run's language; its title stays.
+void describePreview(QWidget& preview);
+
+} // namespace Accessibility
