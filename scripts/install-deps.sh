@@ -11,6 +11,8 @@ packages=(
   xvfb xdotool xclip x11-utils x11-apps imagemagick
   desktop-file-utils appstream fonts-dejavu-core
   python3
+  qt6-translations-l10n qt6-l10n-tools
+  dbus dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0
 )
 for group in "$@"; do
   case "$group" in

@@ -1,0 +1,312 @@
+#!/usr/bin/env python3
+"""The real tintwell binary as a screen reader sees it: under its own Xvfb, a private D-Bus
+session and the AT-SPI accessibility bus, its accessible tree is walked with pyatspi in both
+languages.
+
+Usage: e2e_accessibility.py TINTWELL [CASE...]
+
+Checks that every control is named (no nameless leaf, no bare filler where a control stands),
+the roles and value ranges of the scroll bars and channel bars, the label relations, the
+swatch's name following a colour change with its name-change event, the value-change event
+of a scroll bar moved by the keyboard, and the colour dialog's title and Cancel button in the
+run's language. pyatspi comes from a Debian package, so the script must
+run under the system's python3; it starts itself again inside `dbus-run-session`.
+"""
+import atexit
+import os
+import signal
+import subprocess
+import sys
+import time
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e_support as support  # noqa: E402
+from e2e_support import check, run_cases, tool  # noqa: E402
+
+INNER = "TINTWELL_A11Y_SESSION"
+BUS = None
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+
+LANGUAGES = {
+    "english": {
+        "args": ["/ENGLISH"],
+        "title": "Orvo-Tintwell 1.20",
+        "channels": ["Red", "Green", "Blue"],
+        "bars": ["Red channel", "Green channel", "Blue channel"],
+        "colour": "Colour",
+        "hex": "Hex Value:",
+        "buttons": ["Web-Safe", "Color Picker", "Lighter", "Darker"],
+        "web_safe_key": "alt+w",
+        "dialog_key": "alt+c",
+        "dialog": "Select Color",
+        "cancel": "Cancel",
+    },
+    "swedish": {
+        "args": ["/SWEDISH"],
+        "title": "Tintwell 1.20",
+        "channels": ["Röd", "Grön", "Blå"],
+        "bars": ["Röd kanal", "Grön kanal", "Blå kanal"],
+        "colour": "Färg",
+        "hex": "Hex-värde:",
+        "buttons": ["Webbsäker", "Färgväljaren", "Ljusare", "Mörkare"],
+        "web_safe_key": "alt+w",
+        "dialog_key": "alt+f",
+        "dialog": "Välj färg",
+        "cancel": "Avbryt",
+    },
+}
+
+
+class AccessibilityBus:
+    """at-spi-bus-launcher on the private session bus, in a process group of its own so that the
+    bus daemon and registry it starts end with it."""
+
+    def __init__(self, display):
+        env = support.x_env(display)
+        self.proc = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"], env=env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                     start_new_session=True)
+
+    def stop(self):
+        try:
+            os.killpg(self.proc.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            os.killpg(self.proc.pid, signal.SIGKILL)
+            self.proc.wait()
+
+
+def pump():
+    from gi.repository import GLib
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
+def eventually(condition, message, timeout=support.TIMEOUT):
+    """Waits for `condition()` to hold, dispatching AT-SPI events meanwhile."""
+    deadline = time.monotonic() + timeout
+    while True:
+        pump()
+        result = condition()
+        if result:
+            return result
+        check(time.monotonic() < deadline, message)
+        time.sleep(0.05)
+
+
+def nodes(root):
+    """Every accessible object below `root`, with its path of roles for messages."""
+    found = []
+
+    def walk(node, path):
+        found.append((node, path))
+        for i in range(node.childCount):
+            child = node.getChildAtIndex(i)
+            if child is not None:
+                walk(child, f"{path}/{child.getRoleName()}[{child.name}]")
+
+    walk(root, root.getRoleName())
+    return found
+
+
+def find_application(pid):
+    import pyatspi
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        try:
+            if app is not None and app.get_process_id() == pid and app.childCount > 0:
+                return app
+        except Exception:
+            continue
+    return None
+
+
+def dialog_shown(accessible, name):
+    import pyatspi
+    return any(n.getRoleName() == "dialog" and n.name == name
+               and n.getState().contains(pyatspi.STATE_SHOWING) for n, _ in nodes(accessible))
+
+
+def relation_targets(node, relation):
+    targets = []
+    for r in node.getRelationSet():
+        if r.getRelationType() == relation:
+            targets += [r.getTarget(i) for i in range(r.getNTargets())]
+    return targets
+
+
+def value_range(node):
+    value = node.queryValue()
+    return value.minimumValue, value.maximumValue, value.currentValue
+
+
+def bus_running():
+    from gi.repository import Gio, GLib
+    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    reply = session.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                              "org.freedesktop.DBus", "NameHasOwner",
+                              GLib.Variant("(s)", ("org.a11y.Bus",)), None,
+                              Gio.DBusCallFlags.NONE, -1, None)
+    return reply.unpack()[0]
+
+
+def accessibility_bus(display):
+    """The one accessibility bus of the run: Qt finds it through the display and pyatspi keeps
+    its first connection, so every case shares it."""
+    global BUS
+    if BUS is None:
+        BUS = AccessibilityBus(display)
+        atexit.register(BUS.stop)
+        eventually(bus_running, "at-spi-bus-launcher did not take its name on the session bus")
+    return BUS
+
+
+def check_language(binary, display, language):
+    texts = LANGUAGES[language]
+    accessibility_bus(display)
+    import pyatspi
+    app = None
+    try:
+        env = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
+        app = support.App(binary, display, texts["args"], extra_env=env)
+        accessible = eventually(lambda: find_application(app.proc.pid),
+                                "the program did not appear on the accessibility bus")
+        frame = eventually(
+            lambda: next((n for n, _ in nodes(accessible) if n.getRoleName() == "frame"
+                          and n.name == texts["title"]), None),
+            f"no frame named {texts['title']!r} on the accessibility bus")
+        tree = nodes(frame)
+        by_role = {}
+        for node, path in tree:
+            by_role.setdefault(node.getRoleName(), []).append(node)
+
+        # Every control named; a filler only as a container, never for a control of its own.
+        for node, path in tree:
+            role = node.getRoleName()
+            if role in ("menu bar", "popup menu", "filler", "panel") and node.childCount > 0:
+                continue
+            if role == "separator":
+                continue
+            check(node.name, f"nameless {role}: {path}")
+            check(role != "filler", f"a control reaches AT-SPI as a bare filler: {path}")
+
+        # The scroll bars: the channel word alone, 0..255, labelled by their labels.
+        scroll_bars = {n.name: n for n in by_role.get("scroll bar", [])}
+        check(sorted(scroll_bars) == sorted(texts["channels"]),
+              f"scroll bars named {sorted(scroll_bars)}, not {texts['channels']}")
+        for word in texts["channels"]:
+            bar = scroll_bars[word]
+            check(value_range(bar) == (0, 255, 0), f"scroll bar {word}: {value_range(bar)}")
+            labels = relation_targets(bar, pyatspi.RELATION_LABELLED_BY)
+            expected = f"{word}: (0)"
+            check([label.name for label in labels] == [expected],
+                  f"scroll bar {word} labelled by {[label.name for label in labels]}")
+            check(relation_targets(labels[0], pyatspi.RELATION_LABEL_FOR) == [bar],
+                  f"label {expected} is not the label for its scroll bar")
+
+        # The channel bars: sliders 0..255 named by their channel.
+        sliders = {n.name: n for n in by_role.get("slider", [])}
+        check(sorted(sliders) == sorted(texts["bars"]),
+              f"sliders named {sorted(sliders)}, not {texts['bars']}")
+        for name in texts["bars"]:
+            check(value_range(sliders[name]) == (0, 255, 0),
+                  f"slider {name}: {value_range(sliders[name])}")
+            check(sliders[name].description, f"slider {name} has no description")
+
+        # The spectra and the swatch: pictures, named and described.
+        images = by_role.get("image", [])
+        check(len(images) == 3, f"{len(images)} images, not the two spectra and the swatch")
+        for image in images:
+            check(image.description, f"image {image.name!r} has no description")
+        swatch_name = f"{texts['colour']} #000000"
+        swatches = [n for n in images if n.name == swatch_name]
+        check(len(swatches) == 1, f"no image named {swatch_name!r}: {[n.name for n in images]}")
+        swatch = swatches[0]
+
+        buttons = sorted(n.name for n in by_role.get("push button", []))
+        check(buttons == sorted(texts["buttons"]), f"push buttons {buttons}")
+        check(any(n.name == texts["hex"] for n in by_role.get("text", [])),
+              f"no edit box named {texts['hex']!r}")
+
+        # Events: the swatch's name changes and the scroll bars' values as the keyboard moves.
+        events = []
+        pyatspi.Registry.registerEventListener(
+            events.append, "object:property-change:accessible-name",
+            "object:property-change:accessible-value", "object:value-changed")
+        window = support.wait_for_window(display, app.proc.pid, "^" + texts["title"] + "$")
+        tool(display, "xdotool", "windowfocus", "--sync", str(window))
+        red = scroll_bars[texts["channels"][0]]
+
+        # The focus starts on the red scroll bar; Right raises red by one. Qt learns of the
+        # listener over the bus, so press until the first event arrives.
+        def moved():
+            tool(display, "xdotool", "key", "Right")
+            deadline = time.monotonic() + 1.0
+            while time.monotonic() < deadline:
+                pump()
+                if any(e.type.startswith("object:") and e.source == red and "value" in e.type
+                       for e in events):
+                    return True
+                time.sleep(0.05)
+            return False
+
+        eventually(moved, "no value-change event from the red scroll bar moved by Right")
+        level = int(value_range(red)[2])
+        check(level >= 1, f"the red scroll bar holds {level} after Right")
+        code = f"#{level:02X}0000"
+        eventually(lambda: swatch.name == f"{texts['colour']} {code}",
+                   f"the swatch is named {swatch.name!r}, not for {code}")
+        check(any(e.type == "object:property-change:accessible-name" and e.source == swatch
+                  for e in events), "no name-change event from the swatch")
+        check(value_range(sliders[texts["bars"][0]])[2] == level,
+              "the red channel bar does not show the red value")
+
+        # Web-Safe by its access key: the colour becomes black again, and the swatch says so.
+        events.clear()
+        tool(display, "xdotool", "key", texts["web_safe_key"])
+        eventually(lambda: swatch.name == swatch_name,
+                   f"after Web-Safe the swatch is named {swatch.name!r}")
+        eventually(lambda: any(e.type == "object:property-change:accessible-name"
+                               and e.source == swatch for e in events),
+                   "no name-change event from the swatch after Web-Safe")
+
+        # The colour dialog, Qt's own, speaks the run's language: its title and its buttons.
+        tool(display, "xdotool", "key", texts["dialog_key"])
+        dialog = eventually(
+            lambda: next((n for n, _ in nodes(accessible) if n.getRoleName() == "dialog"
+                          and n.name == texts["dialog"]), None),
+            f"no colour dialog named {texts['dialog']!r}")
+        check(any(n.getRoleName() == "push button" and n.name == texts["cancel"]
+                  for n, _ in nodes(dialog)), f"the colour dialog has no {texts['cancel']!r} button")
+        tool(display, "xdotool", "key", "Escape")
+        eventually(lambda: not dialog_shown(accessible, texts["dialog"]),
+                   "the colour dialog did not close on Esc")
+        pyatspi.Registry.deregisterEventListener(
+            events.append, "object:property-change:accessible-name",
+            "object:property-change:accessible-value", "object:value-changed")
+    finally:
+        if app is not None:
+            out, err = app.stop()
+            if err.strip():
+                print(err.decode(errors="replace"), file=sys.stderr)
+
+
+CASES = {
+    "english": lambda binary, display: check_language(binary, display, "english"),
+    "swedish": lambda binary, display: check_language(binary, display, "swedish"),
+}
+
+if __name__ == "__main__":
+    if os.environ.get(INNER) != "1":
+        # A private session bus for this run alone, ended with it.
+        env = dict(os.environ)
+        env[INNER] = "1"
+        sys.exit(subprocess.call(["dbus-run-session", "--", sys.executable,
+                                  os.path.abspath(__file__), *sys.argv[1:]], env=env))
+    sys.exit(run_cases(__doc__.strip().splitlines()[2], CASES))
