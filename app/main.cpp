@@ -3,32 +3,28 @@
 // loop until the main window closes.
 #include "Main.h"
 #include "Application.h"
+#include "ApplicationStyle.h"
 #include "ApplicationTitle.h"
 #include "CommandLine.h"
 #include "MessageBoxService.h"
 #include "StartupLocale.h"
 #include "StartupOptions.h"
+#include "StartupWarmup.h"
 #include "Test.h"
 #include "Toolz.h"
 #include "Translations.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QIcon>
 #include <QImage>
-#include <QImageReader>
-#include <QPixmap>
 #include <QSaveFile>
 #include <QStringList>
-
-#include <fontconfig/fontconfig.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -164,21 +160,6 @@ void screenshotMessageFilter(QtMsgType type, const QMessageLogContext& context, 
     screenshotPreviousHandler(type, context, text);
 }
 
-QIcon applicationIcon()
-{
-    // Read as PNG outright: left to guess, the reader would first load every image format
-    // plugin to ask each of them, which costs start-up time.
-    QIcon icon;
-    for (const int size : {16, 32, 48}) {
-        QImageReader reader(QStringLiteral(":/icons/tintwell-%1.png").arg(size), "png");
-        reader.setAutoDetectImageFormat(false);
-        const QImage image = reader.read();
-        if (!image.isNull())
-            icon.addPixmap(QPixmap::fromImage(image));
-    }
-    return icon;
-}
-
 // The main window as it stands, menu bar included, as a PNG. Returns an error line or nothing.
 QString writeScreenshot(QWidget* window, const QString& path)
 {
@@ -204,9 +185,10 @@ QString writeScreenshot(QWidget* window, const QString& path)
 
 int run(int argc, char** argv, const StartupOptions& options)
 {
-    // Reading the font configuration takes a good part of start-up and is needed only once the
-    // first text is measured; it proceeds while the application object connects to the display.
-    std::jthread fontConfiguration([] { FcInit(); });
+    // Declared first, the application object outlives the warm-up thread.
+    std::unique_ptr<Application> app;
+    // The font configuration is read and the icon decoded on the second core meanwhile.
+    StartupWarmup warmup;
 
     const bool screenshot = options.action == StartupOptions::Action::Screenshot;
 
@@ -219,7 +201,6 @@ int run(int argc, char** argv, const StartupOptions& options)
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     if (screenshot)
         screenshotPreviousHandler = qInstallMessageHandler(&screenshotMessageFilter);
-    std::unique_ptr<Application> app;
     {
         const QByteArray platform = requestedPlatform(argc, argv);
         PlatformFailureGuard guard(
@@ -227,7 +208,9 @@ int run(int argc, char** argv, const StartupOptions& options)
             (platform.isEmpty() || platform.startsWith("xcb") || platform.startsWith("wayland")));
         app = std::make_unique<Application>(qtArgc, argv);
     }
-    fontConfiguration.join();
+    warmup.applicationCreated();
+    Application::setStyle(new ApplicationStyle);
+    warmup.waitForFontConfiguration();
     if (screenshot) {
         QStringList arguments;
         for (int i = 1; i < argc; ++i)
@@ -245,7 +228,6 @@ int run(int argc, char** argv, const StartupOptions& options)
     Application::setApplicationVersion(QStringLiteral("1.20"));
     Application::setDesktopFileName(QStringLiteral("tintwell"));
     platform::setApplicationTitle(QStringLiteral("Tintwell 1.20"));
-    Application::setWindowIcon(applicationIcon());
 
     // Both windows live until the loop has ended and are deleted before the application object.
     struct Windows
@@ -265,6 +247,7 @@ int run(int argc, char** argv, const StartupOptions& options)
     frmMain = windows.main.get();
     windows.test = std::make_unique<TfrmTest>();
     frmTest = windows.test.get();
+    Application::setWindowIcon(warmup.applicationIcon());
 
     if (screenshot) {
         const QString error = writeScreenshot(frmMain, options.screenshotPath);

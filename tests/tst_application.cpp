@@ -1,6 +1,8 @@
 // The application shell: an exception escaping an event handler is reported in a message box
-// and the event loop goes on; the information box behind the about command.
+// and the event loop goes on; the information box behind the about command; the application
+// style's deferred overflow icons.
 #include "Application.h"
+#include "ApplicationStyle.h"
 #include "ApplicationTitle.h"
 #include "ExceptionReport.h"
 #include "MessageBox.h"
@@ -9,12 +11,30 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
+
+// The Fusion style, counting the standard icons asked of it.
+class CountingStyle : public QProxyStyle
+{
+public:
+    CountingStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option = nullptr,
+                       const QWidget* widget = nullptr) const override
+    {
+        ++asked;
+        return QProxyStyle::standardIcon(standardIcon, option, widget);
+    }
+
+    mutable int asked = 0;
+};
 
 // Throws from its event handler: a std::exception for one event type, anything else for another.
 class Thrower : public QObject
@@ -98,6 +118,8 @@ private slots:
     void escapedExceptionIsReportedAndTheLoopGoesOn();
     void informationBox_data();
     void informationBox();
+    void styleIcons_data();
+    void styleIcons();
 };
 
 void tst_Application::initTestCase()
@@ -173,6 +195,36 @@ void tst_Application::informationBox()
     QCOMPARE(closer.seen.format, Qt::PlainText);
     QCOMPARE(closer.seen.parent.data(), withOwner ? &window : nullptr);
     QCOMPARE(closer.seen.modality, withOwner ? Qt::WindowModal : Qt::ApplicationModal);
+}
+
+void tst_Application::styleIcons_data()
+{
+    QTest::addColumn<QStyle::StandardPixmap>("which");
+    QTest::addColumn<bool>("deferred");
+    QTest::newRow("menu bar overflow") << QStyle::SP_ToolBarHorizontalExtensionButton << true;
+    QTest::newRow("tool bar overflow") << QStyle::SP_ToolBarVerticalExtensionButton << true;
+    QTest::newRow("message box") << QStyle::SP_MessageBoxInformation << false;
+}
+
+void tst_Application::styleIcons()
+{
+    QFETCH(QStyle::StandardPixmap, which);
+    QFETCH(bool, deferred);
+    auto* base = new CountingStyle;
+    ApplicationStyle style(base);
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QImage expected = fusion->standardIcon(which).pixmap(QSize(16, 16)).toImage();
+    QVERIFY(!expected.isNull());
+
+    // A deferred icon is read only when it is drawn, and is then the base style's.
+    const QIcon icon = style.standardIcon(which);
+    QVERIFY(!icon.isNull());
+    QCOMPARE(base->asked, deferred ? 0 : 1);
+    QCOMPARE(icon.pixmap(QSize(16, 16)).toImage(), expected);
+    QCOMPARE(base->asked, 1);
+    const QIcon copy = icon;
+    QCOMPARE(copy.pixmap(QSize(16, 16)).toImage(), expected);
+    QCOMPARE(base->asked, 1);
 }
 
 int main(int argc, char* argv[])
