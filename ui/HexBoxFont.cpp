@@ -1,6 +1,7 @@
 #include "HexBoxFont.h"
 
 #include <QFontDatabase>
+#include <QStringList>
 
 namespace {
 constexpr int HexBoxPixelSize = 12;
@@ -8,7 +9,9 @@ constexpr int HexBoxPixelSize = 12;
 
 QFont hexBoxFont(const QFont& desktopFixedFont)
 {
-    QFont font = QFontDatabase::hasFamily(QStringLiteral("Fixedsys"))
+    // Installed, not an alias: QFontDatabase::hasFamily would first ask the font configuration
+    // what the name is an alias of, a pass over all its rules.
+    QFont font = QFontDatabase::families().contains(QStringLiteral("Fixedsys"), Qt::CaseInsensitive)
                      ? QFont(QStringLiteral("Fixedsys"))
                      : desktopFixedFont;
     font.setPixelSize(HexBoxPixelSize);

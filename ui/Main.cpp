@@ -70,10 +70,17 @@ QString chosenText(Texts::Id id)
     return Toolz::IfThenStr(Toolz::UseSwedish(), Texts::text(id, true), Texts::text(id, false));
 }
 
+// Whether a font family is installed. Unlike QFontDatabase::hasFamily, this does not first ask
+// the font configuration what the name is an alias of, a pass over all its rules each time.
+bool isInstalled(const QString& family)
+{
+    return QFontDatabase::families().contains(family, Qt::CaseInsensitive);
+}
+
 QFont windowFont()
 {
     QFont font;
-    if (QFontDatabase::hasFamily(QStringLiteral("Verdana"))) {
+    if (isInstalled(QStringLiteral("Verdana"))) {
         font = QFont(QStringLiteral("Verdana"));
     } else {
         // The desktop's own sans-serif font: the menu bar uses it too, so the two share what
