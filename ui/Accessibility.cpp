@@ -97,6 +97,7 @@ QAccessibleInterface* factory(const QString&, QObject* object)
     return new PictureInterface(widget);
 }
 
+// Before anything asks for the control's interface: Qt keeps the first one it made.
 void enrol(QWidget* control, QScrollBar* channel)
 {
     static const bool installed = [] {
@@ -107,14 +108,6 @@ void enrol(QWidget* control, QScrollBar* channel)
 
     registry().insert(control, Registered{channel, -1});
     QObject::connect(control, &QObject::destroyed, [](QObject* gone) { registry().remove(gone); });
-    // With a client already listening, Qt may have made the plain interface while the control
-    // was being built; drop it so that the next query goes through the factory.
-    if (QAccessible::isActive()) {
-        QAccessibleInterface* made = QAccessible::queryAccessibleInterface(control);
-        if (made && !dynamic_cast<ChannelBarInterface*>(made) &&
-            !dynamic_cast<PictureInterface*>(made))
-            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
-    }
 }
 
 } // namespace
