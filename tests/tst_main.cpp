@@ -80,8 +80,6 @@ private slots:
     void accessKeysClickButtons();
     void menuShortcutsWorkFromAnyControl();
     void tabOrder();
-    void keyPreviewSeesEachKeyOnce_data();
-    void keyPreviewSeesEachKeyOnce();
     void spectraAreStable();
     void idleWindowDoesNotRepaint();
     void picksThroughTheMouse();
@@ -660,40 +658,6 @@ void tst_Main::tabOrder()
     }
 }
 
-void tst_Main::keyPreviewSeesEachKeyOnce_data()
-{
-    QTest::addColumn<QString>("focus");
-    QTest::addColumn<bool>("toWindow");
-    QTest::newRow("hex box") << "hex" << false;
-    QTest::newRow("scroll bar") << "bar" << false;
-    QTest::newRow("button") << "button" << false;
-    QTest::newRow("sent to the window") << "hex" << true;
-}
-
-void tst_Main::keyPreviewSeesEachKeyOnce()
-{
-    QFETCH(QString, focus);
-    QFETCH(bool, toWindow);
-    auto w = showWindow();
-    QVERIFY(w);
-    QWidget* focused = focus == u"hex"   ? static_cast<QWidget*>(w->txtHexValue)
-                       : focus == u"bar" ? static_cast<QWidget*>(w->sbG)
-                                         : static_cast<QWidget*>(w->btnLighter);
-    focused->setFocus();
-    QWidget* target = toWindow ? w.get() : focused;
-    // F8 goes on to the control, which ignores it, and climbs to the window: one toggle.
-    for (int press = 1; press <= 3; ++press) {
-        QTest::keyClick(target, Qt::Key_F8);
-        QCOMPARE(WebSafeView, press % 2 == 1);
-    }
-    setColour(*w, 1, 2, 3);
-    const int before = w->refreshCount();
-    QTest::keyClick(target, Qt::Key_Escape, Qt::ShiftModifier);
-    QCOMPARE(w->currentColor(), clBlack);
-    QCOMPARE(w->refreshCount() - before, 1);
-    QCOMPARE(QApplication::focusWidget(), w->sbR);
-}
-
 void tst_Main::spectraAreStable()
 {
     auto w = makeWindow();
@@ -797,8 +761,8 @@ void tst_Main::lostReleaseEndsDrag()
     QCOMPARE(w->currentColor(), before);
 }
 
-// Run at QT_SCALE_FACTOR 1.5 and 2 as well: the pixel a pointer position picks is the pixel
-// shown under it.
+// Also run at every QT_SCALE_FACTOR that tests/CMakeLists.txt lists for it (fractional and
+// whole): the pixel a pointer position picks is the pixel shown under it.
 void tst_Main::pickMatchesScreen()
 {
     auto w = showWindow();

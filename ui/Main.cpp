@@ -8,6 +8,7 @@
 #include "FormToolz.h"
 #include "HexBoxFont.h"
 #include "ImageControl.h"
+#include "KeyPreview.h"
 #include "KeyboardAccess.h"
 #include "MainLayout.h"
 #include "PaintBox.h"
@@ -20,7 +21,6 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFontDatabase>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -30,7 +30,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QShortcutEvent>
 
 #include <algorithm>
 #include <exception>
@@ -118,16 +117,6 @@ FormToolz::ControlBounds boundsOf(const MainLayout::Place& place)
     return {place.bounds.x(), place.bounds.y(), place.bounds.width(), place.bounds.height()};
 }
 
-// The character a key-down types, as the edit box's key-press handler sees it: Enter (either
-// key) is 13; keys that type nothing give the null character.
-QChar typedCharacter(const QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        return QChar(EnterCharacter);
-    const QString text = event->text();
-    return text.isEmpty() ? QChar() : text.at(0);
-}
-
 } // namespace
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
@@ -144,14 +133,17 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     createControls();
     wireHandlers();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    qApp->installEventFilter(this);
+    keyPreview_ = std::make_unique<KeyPreview>(
+        this, mnuMain,
+        [this](int key, Qt::KeyboardModifiers modifiers) { FormKeyDown(key, modifiers); });
+    keyPreview_->setKeyPress(txtHexValue, [this](QChar& key) { txtHexValueKeyPress(key); });
+    keyPreview_->setLabels({lblR, lblG, lblB, lblHexValue});
 
     runFormCreate();
 }
 
 TfrmMain::~TfrmMain()
 {
-    qApp->removeEventFilter(this);
     RefreshBlocked = false;
     if (frmMain == this)
         frmMain = nullptr;
@@ -680,65 +672,4 @@ void TfrmMain::showEvent(QShowEvent* event)
         }
     }
     QMainWindow::showEvent(event);
-}
-
-bool TfrmMain::isFirstDelivery(QObject* watched, QEvent* event)
-{
-    // Qt offers a key that a widget ignored to its parent, the same event object again. A
-    // key is first seen at the widget it was sent to; later sightings at that widget's
-    // ancestors are the same key climbing up.
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != this)
-        return false;
-    auto* previous = qobject_cast<QWidget*>(previewedKeyReceiver_.data());
-    if (event == previewedKey_ && previous && widget != previous &&
-        widget->isAncestorOf(previous)) {
-        previewedKeyReceiver_ = widget;
-        return false;
-    }
-    previewedKey_ = event;
-    previewedKeyReceiver_ = widget;
-    return true;
-}
-
-bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::KeyPress: {
-        auto* key = static_cast<QKeyEvent*>(event);
-        // Keys sent to the menu bar (its keyboard mode after Alt or a closed menu) are the
-        // menu's, as in a menu loop: Esc there leaves the menu bar and keeps the colour.
-        if (isFirstDelivery(watched, event) && watched != mnuMain)
-            FormKeyDown(key->key(), key->modifiers());
-        if (watched == txtHexValue) {
-            QChar typed = typedCharacter(key);
-            if (!typed.isNull()) {
-                txtHexValueKeyPress(typed);
-                if (typed.isNull())
-                    return true;
-            }
-        }
-        break;
-    }
-    case QEvent::KeyRelease:
-        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->window() == this)
-            previewedKey_ = nullptr;
-        break;
-    case QEvent::Shortcut:
-        // Alt+H belongs to both the hex box's label and the Help menu; Qt would alternate
-        // between them. A label's access key always wins over the menu bar's.
-        if (watched == mnuMain) {
-            const auto* shortcut = static_cast<QShortcutEvent*>(event);
-            for (QLabel* label : {lblR, lblG, lblB, lblHexValue}) {
-                if (label->buddy() && shortcut->key() == QKeySequence::mnemonic(label->text())) {
-                    label->buddy()->setFocus(Qt::ShortcutFocusReason);
-                    return true;
-                }
-            }
-        }
-        break;
-    default:
-        break;
-    }
-    return QMainWindow::eventFilter(watched, event);
 }

@@ -9,13 +9,14 @@
 #include "TColor.h"
 
 #include <QMainWindow>
-#include <QPointer>
 
 #include <array>
+#include <memory>
 
 class ClientArea;
 class ImageControl;
 class ImageView;
+class KeyPreview;
 class PaintBox;
 class QAction;
 class QColorDialog;
@@ -126,7 +127,6 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -141,16 +141,11 @@ private:
     void controlMouseUp(ImageView* control, int X, int Y);
     void PickFrom(ImageView* control, int X, int Y);
 
-    // The key preview: true when `event` reaches the window for the first time, not while it
-    // climbs from a child that ignored it to its parents.
-    bool isFirstDelivery(QObject* watched, QEvent* event);
-
     ClientArea* client_ = nullptr;
     PointerConfinement confinement_;
     int refreshCount_ = 0;
     bool centred_ = false;
-    const QEvent* previewedKey_ = nullptr;
-    QPointer<QObject> previewedKeyReceiver_;
+    std::unique_ptr<KeyPreview> keyPreview_;
 };
 
 extern TfrmMain* frmMain;

@@ -1,0 +1,113 @@
+#include "KeyPreview.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QShortcutEvent>
+
+namespace {
+
+constexpr char16_t EnterCharacter = 13;
+
+} // namespace
+
+KeyPreview::KeyPreview(QWidget* window, QMenuBar* menuBar, KeyDown keyDown)
+    : window_(window), menuBar_(menuBar), keyDown_(std::move(keyDown))
+{
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+KeyPreview::~KeyPreview()
+{
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->removeEventFilter(this);
+}
+
+void KeyPreview::setKeyPress(QWidget* edit, KeyPress keyPress)
+{
+    edit_ = edit;
+    keyPress_ = std::move(keyPress);
+}
+
+void KeyPreview::setLabels(const QList<QLabel*>& labels)
+{
+    labels_.clear();
+    for (QLabel* label : labels)
+        labels_.append(label);
+}
+
+QChar KeyPreview::typedCharacter(const QEvent* keyPress)
+{
+    const auto* key = static_cast<const QKeyEvent*>(keyPress);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        return QChar(EnterCharacter);
+    const QString text = key->text();
+    return text.isEmpty() ? QChar() : text.at(0);
+}
+
+bool KeyPreview::belongsToWindow(QObject* watched) const
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    return widget && window_ && widget->window() == window_;
+}
+
+bool KeyPreview::isFirstDelivery(QObject* watched, const QEvent* event)
+{
+    // Qt offers a key that a widget ignored to its parent, the same event object again. A
+    // key is first seen at the widget it was sent to; later sightings at that widget's
+    // ancestors are the same key climbing up.
+    if (!belongsToWindow(watched))
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    QWidget* previous = previewedKeyReceiver_.data();
+    if (event == previewedKey_ && previous && widget != previous &&
+        widget->isAncestorOf(previous)) {
+        previewedKeyReceiver_ = widget;
+        return false;
+    }
+    previewedKey_ = event;
+    previewedKeyReceiver_ = widget;
+    return true;
+}
+
+bool KeyPreview::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        if (isFirstDelivery(watched, event) && watched != menuBar_ && keyDown_) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            keyDown_(key->key(), key->modifiers());
+        }
+        if (watched == edit_ && edit_ && keyPress_) {
+            QChar typed = typedCharacter(event);
+            if (!typed.isNull()) {
+                keyPress_(typed);
+                if (typed.isNull())
+                    return true;
+            }
+        }
+        break;
+    }
+    case QEvent::KeyRelease:
+        // The next press may reuse the released event's address; it is a new key.
+        if (belongsToWindow(watched))
+            previewedKey_ = nullptr;
+        break;
+    case QEvent::Shortcut:
+        if (watched == menuBar_ && menuBar_) {
+            const auto* shortcut = static_cast<QShortcutEvent*>(event);
+            for (const QPointer<QLabel>& label : labels_) {
+                if (label && label->buddy() &&
+                    shortcut->key() == QKeySequence::mnemonic(label->text())) {
+                    label->buddy()->setFocus(Qt::ShortcutFocusReason);
+                    return true;
+                }
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
