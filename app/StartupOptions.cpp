@@ -1,5 +1,7 @@
 #include "StartupOptions.h"
 
+#include "Texts.h"
+
 #include <QFile>
 
 StartupOptions parseStartupOptions(int argc, const char* const* argv)
@@ -52,18 +54,19 @@ StartupOptions parseStartupOptions(int argc, const char* const* argv)
 QString helpText()
 {
     return QStringLiteral(
-        "Usage: tintwell [/SWEDISH | /ENGLISH] [--screenshot FILE]\n"
-        "Tintwell 1.20, a colour picker: compose a colour from red, green and blue.\n"
-        "\n"
-        "  /SWEDISH, /ENGLISH   the language of the interface (any letter case); without\n"
-        "                       them Swedish exactly when the locale is sv_SE\n"
-        "  --screenshot FILE    render the main window to the PNG file FILE and exit;\n"
-        "                       needs no display\n"
-        "  --help               show this text and exit\n"
-        "  --version            show the version and exit\n");
+               "Usage: tintwell [/SWEDISH | /ENGLISH] [--screenshot FILE]\n"
+               "%1, a colour picker: compose a colour from red, green and blue.\n"
+               "\n"
+               "  /SWEDISH, /ENGLISH   the language of the interface (any letter case); without\n"
+               "                       them Swedish exactly when the locale is sv_SE\n"
+               "  --screenshot FILE    render the main window to the PNG file FILE and exit;\n"
+               "                       needs no display\n"
+               "  --help               show this text and exit\n"
+               "  --version            show the version and exit\n")
+        .arg(Texts::text(Texts::ApplicationTitle, true));
 }
 
 QString versionText()
 {
-    return QStringLiteral("Tintwell 1.20\n");
+    return Texts::text(Texts::ApplicationTitle, true) + u'\n';
 }

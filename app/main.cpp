@@ -11,6 +11,7 @@
 #include "StartupOptions.h"
 #include "StartupWarmup.h"
 #include "Test.h"
+#include "Texts.h"
 #include "Toolz.h"
 #include "Translations.h"
 
@@ -225,9 +226,9 @@ int run(int argc, char** argv, const StartupOptions& options)
         Translations::installSwedish();
     installMessageBoxService();
     Application::setApplicationName(QStringLiteral("tintwell"));
-    Application::setApplicationVersion(QStringLiteral("1.20"));
+    Application::setApplicationVersion(QString::fromUtf16(Texts::ApplicationVersion));
     Application::setDesktopFileName(QStringLiteral("tintwell"));
-    platform::setApplicationTitle(QStringLiteral("Tintwell 1.20"));
+    platform::setApplicationTitle(Texts::text(Texts::ApplicationTitle, true));
 
     // Both windows live until the loop has ended and are deleted before the application object.
     struct Windows

@@ -153,7 +153,8 @@ void tst_Application::escapedExceptionIsReportedAndTheLoopGoesOn()
     QCOMPARE(closer.seen.icon, QMessageBox::Critical);
     QCOMPARE(closer.seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 
-    // Still dispatching, also through a nested loop of the kind modal windows run.
+    // The first count was dispatched while the report was open, by the message box's own
+    // loop; this one comes after the box has closed, through the test's loop.
     QCoreApplication::postEvent(&thrower, new QEvent(Thrower::Count));
     QTRY_COMPARE(thrower.counted, 2);
 }

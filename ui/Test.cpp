@@ -2,6 +2,7 @@
 
 #include "Accessibility.h"
 #include "FormToolz.h"
+#include "Texts.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -13,7 +14,7 @@ TfrmTest* frmTest = nullptr;
 
 TfrmTest::TfrmTest(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Test"));
+    setWindowTitle(QString::fromUtf16(Texts::PreviewCaption));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setFocusPolicy(Qt::StrongFocus);
     // The whole surface is painted in one colour: no background fill first, no flicker.
