@@ -6,15 +6,15 @@
 
 struct StartupOptions
 {
-    enum class Action { Run, Help, Version, Screenshot, UsageError };
+    enum class Action { Run, Help, Version, Screenshot, Pick, UsageError };
 
     Action action = Action::Run;
     QString screenshotPath; // for Screenshot
     QString error;          // for UsageError: one line, without the program name
 };
 
-// --help wins over --version, which wins over --screenshot FILE (also --screenshot=FILE); a
-// FILE that starts with "--" must be given in the second form.
+// --help wins over --version, which wins over --screenshot FILE (also --screenshot=FILE), which
+// wins over --pick; a FILE that starts with "--" must be given in the second form.
 [[nodiscard]] StartupOptions parseStartupOptions(int argc, const char* const* argv);
 
 [[nodiscard]] QString helpText();

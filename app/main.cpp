@@ -7,6 +7,7 @@
 #include "ApplicationTitle.h"
 #include "CommandLine.h"
 #include "MessageBoxService.h"
+#include "ScreenPicking.h"
 #include "StartupLocale.h"
 #include "StartupOptions.h"
 #include "StartupWarmup.h"
@@ -184,6 +185,27 @@ QString writeScreenshot(QWidget* window, const QString& path)
     return {};
 }
 
+// --pick: the picker alone, no window. The colour goes to standard output; a cancel or a
+// failure ends with exit code 1, a failure with its reason on standard error.
+int pickFromScreen()
+{
+    const std::unique_ptr<platform::ScreenColorPicker> picker = ScreenPicking::makePicker();
+    QObject::connect(picker.get(), &platform::ScreenColorPicker::picked, [](QRgb colour) {
+        std::printf("#%02X%02X%02X\n", qRed(colour), qGreen(colour), qBlue(colour));
+        std::fflush(stdout);
+        Application::exit(0);
+    });
+    QObject::connect(picker.get(), &platform::ScreenColorPicker::cancelled,
+                     [] { Application::exit(1); });
+    QObject::connect(picker.get(), &platform::ScreenColorPicker::failed,
+                     [](platform::PickFailure why) {
+                         printError(ScreenPicking::unavailableText(why));
+                         Application::exit(1);
+                     });
+    picker->start();
+    return Application::exec();
+}
+
 int run(int argc, char** argv, const StartupOptions& options)
 {
     // Declared first, the application object outlives the warm-up thread.
@@ -229,6 +251,9 @@ int run(int argc, char** argv, const StartupOptions& options)
     Application::setApplicationVersion(QString::fromUtf16(Texts::ApplicationVersion));
     Application::setDesktopFileName(QStringLiteral("tintwell"));
     platform::setApplicationTitle(Texts::text(Texts::ApplicationTitle, true));
+
+    if (options.action == StartupOptions::Action::Pick)
+        return pickFromScreen();
 
     // Both windows live until the loop has ended and are deleted before the application object.
     struct Windows
@@ -286,6 +311,7 @@ int main(int argc, char* argv[])
         qunsetenv("QT_FONT_DPI");
         break;
     case StartupOptions::Action::Run:
+    case StartupOptions::Action::Pick:
         if (const QString problem = missingDisplay(argc, argv); !problem.isEmpty()) {
             printError(problem);
             return 1;

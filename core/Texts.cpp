@@ -62,6 +62,13 @@ constexpr std::array<Pair, IdCount> table = {{
     {u"Helskärmsvisning", u"Full-screen preview"},
     {u"Den valda färgen över hela skärmen: tryck på valfri tangent eller musknapp för att stänga",
      u"The current colour over the whole screen: press any key or mouse button to close"},
+    {u"&Hämta från skärmen", u"&Pick from Screen"},
+    {u"Det går inte att hämta en färg från skärmen här",
+     u"Picking a colour from the screen is not available here"},
+    {u"ingen skrivbordsportal körs", u"no desktop portal is running"},
+    {u"skrivbordsportalen kan inte hämta färger", u"the desktop portal cannot pick colours"},
+    {u"skrivbordsportalen svarade med ett fel", u"the desktop portal answered with an error"},
+    {u"skrivbordsportalen svarade inte i tid", u"the desktop portal did not answer in time"},
 }};
 
 } // namespace
@@ -91,6 +98,11 @@ QString aboutBody(const QString& fixedWords)
 {
     return fixedWords + u' ' + QString::fromUtf16(AuthorName) + QStringLiteral(". (") +
            QString::fromUtf16(AuthorAddress) + u')';
+}
+
+QString pickUnavailable(const QString& lead, const QString& reason)
+{
+    return lead + QStringLiteral(": ") + reason + u'.';
 }
 
 } // namespace Texts

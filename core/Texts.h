@@ -43,6 +43,13 @@ enum Id {
     // The full-screen preview, for assistive technology: its title stays "Test".
     PreviewName,
     PreviewDescription,
+    // Picking a colour from the screen.
+    MenuFilePick,
+    PickUnavailable,
+    PickNoPortal,
+    PickNoPickColor,
+    PickPortalError,
+    PickNoAnswer,
     IdCount
 };
 
@@ -66,5 +73,8 @@ inline constexpr char16_t AuthorAddress[] = u"https://tintwell.example.org";
 
 // "Skapat av Tintwell. (https://...)" in the given language.
 [[nodiscard]] QString aboutBody(const QString& fixedWords);
+
+// "Picking ... is not available here: the reason." in one sentence.
+[[nodiscard]] QString pickUnavailable(const QString& lead, const QString& reason);
 
 } // namespace Texts

@@ -12,6 +12,7 @@
 #include "KeyboardAccess.h"
 #include "MainLayout.h"
 #include "PaintBox.h"
+#include "ScreenPicking.h"
 #include "Test.h"
 #include "Texts.h"
 #include "Toolz.h"
@@ -179,12 +180,15 @@ void TfrmMain::createControls()
 {
     mnuMain = menuBar();
     mnuMainFile = mnuMain->addMenu(swedishText(Texts::MenuFile));
+    mnuMainFilePick = mnuMainFile->addAction(swedishText(Texts::MenuFilePick));
+    mnuMainFilePick->setShortcut(QKeySequence(Qt::Key_F9));
     mnuMainFileQuit = mnuMainFile->addAction(swedishText(Texts::MenuFileQuit));
     mnuMainFileQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     mnuMainHelp = mnuMain->addMenu(swedishText(Texts::MenuHelp));
     mnuMainHelpAbout = mnuMainHelp->addAction(swedishText(Texts::MenuHelpAbout));
     mnuMainHelpAbout->setShortcut(QKeySequence(Qt::Key_F1));
     // Also on the window itself, so the shortcuts work whatever control has the focus.
+    addAction(mnuMainFilePick);
     addAction(mnuMainFileQuit);
     addAction(mnuMainHelpAbout);
 
@@ -315,6 +319,7 @@ void TfrmMain::wireHandlers()
     connect(btnColorPicker, &QPushButton::clicked, this, &TfrmMain::btnColorPickerClick);
     connect(btnLighter, &QPushButton::clicked, this, &TfrmMain::btnLighterClick);
     connect(btnDarker, &QPushButton::clicked, this, &TfrmMain::btnDarkerClick);
+    connect(mnuMainFilePick, &QAction::triggered, this, &TfrmMain::mnuMainFilePickClick);
     connect(mnuMainFileQuit, &QAction::triggered, this, &TfrmMain::mnuMainFileQuitClick);
     connect(mnuMainHelpAbout, &QAction::triggered, this, &TfrmMain::mnuMainHelpAboutClick);
 }
@@ -337,6 +342,7 @@ void TfrmMain::FormCreate()
         platform::setApplicationTitle(Texts::text(Texts::ApplicationTitle, false));
         setWindowTitle(platform::ApplicationTitle());
         mnuMainFile->setTitle(Texts::text(Texts::MenuFile, false));
+        mnuMainFilePick->setText(Texts::text(Texts::MenuFilePick, false));
         mnuMainFileQuit->setText(Texts::text(Texts::MenuFileQuit, false));
         mnuMainHelp->setTitle(Texts::text(Texts::MenuHelp, false));
         mnuMainHelpAbout->setText(Texts::text(Texts::MenuHelpAbout, false));
@@ -517,6 +523,16 @@ void TfrmMain::FormKeyDown(int Key, Qt::KeyboardModifiers)
             frmTest->ShowModal(this);
         }
     }
+}
+
+void TfrmMain::mnuMainFilePickClick()
+{
+    endDrags();
+    if (!screenPick_) {
+        screenPick_ = new ScreenPickCommand(
+            this, [this](QRgb colour) { setColor(qRed(colour), qGreen(colour), qBlue(colour)); });
+    }
+    screenPick_->run();
 }
 
 void TfrmMain::mnuMainFileQuitClick()

@@ -14,6 +14,7 @@
 #include <memory>
 
 class ClientArea;
+class ScreenPickCommand;
 class ImageControl;
 class ImageView;
 class KeyPreview;
@@ -38,6 +39,7 @@ public:
 
     QMenuBar* mnuMain = nullptr;
     QMenu* mnuMainFile = nullptr;
+    QAction* mnuMainFilePick = nullptr;
     QAction* mnuMainFileQuit = nullptr;
     QMenu* mnuMainHelp = nullptr;
     QAction* mnuMainHelpAbout = nullptr;
@@ -83,6 +85,8 @@ public:
     // How many calls of RefreshDisplay have drawn (not returned at once while blocked).
     [[nodiscard]] int refreshCount() const { return refreshCount_; }
 
+    // Pick a colour from anywhere on the screen (F9).
+    void mnuMainFilePickClick();
     void mnuMainFileQuitClick();
     void mnuMainHelpAboutClick();
     void FormCreate();
@@ -125,6 +129,9 @@ public:
 
     [[nodiscard]] const PointerConfinement& confinement() const { return confinement_; }
 
+    // The screen-pick command, once F9 or its menu item has been used (null before).
+    [[nodiscard]] ScreenPickCommand* screenPick() const { return screenPick_; }
+
 protected:
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -143,6 +150,7 @@ private:
 
     ClientArea* client_ = nullptr;
     PointerConfinement confinement_;
+    ScreenPickCommand* screenPick_ = nullptr;
     int refreshCount_ = 0;
     bool centred_ = false;
     std::unique_ptr<KeyPreview> keyPreview_;
