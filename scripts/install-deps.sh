@@ -6,13 +6,13 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ make pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libfontconfig-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libfontconfig-dev libxcb1-dev
   libbenchmark-dev libx11-dev libxdamage-dev
   xvfb xdotool xclip x11-utils x11-apps imagemagick
   desktop-file-utils appstream fonts-dejavu-core
   python3
   qt6-translations-l10n qt6-l10n-tools
-  dbus dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+  dbus dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-dbus python3-gi
 )
 for group in "$@"; do
   case "$group" in

@@ -1,0 +1,223 @@
+// The desktop-portal picker against a stand-in portal of our own (portal_standin.py) on the
+// private session bus that CTest starts for this program with dbus-run-session: a colour, a
+// cancel, the portal's errors, a portal that never answers and no portal at all. The main window
+// is checked through the same portal: a pick applied once, a failure told in the run's language.
+#include "Main.h"
+#include "ScreenPicking.h"
+#include "WindowTestSupport.h"
+
+#include "MessageBox.h"
+#include "PortalColorPicker.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QLineEdit>
+#include <QProcess>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace WindowTestSupport;
+
+namespace {
+
+const QString PortalName = QStringLiteral("org.freedesktop.portal.Desktop");
+
+// The stand-in's arguments, written as one line.
+QStringList words(const char* line)
+{
+    return QString::fromLatin1(line).split(u' ', Qt::SkipEmptyParts);
+}
+
+bool portalRegistered()
+{
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    return bus && bus->isServiceRegistered(PortalName).value();
+}
+
+// How a pick ended, as one word and the colour.
+struct Outcome
+{
+    QString how;
+    QRgb colour = 0;
+    int failure = -1;
+};
+
+Outcome runPick(platform::ScreenColorPicker& picker)
+{
+    Outcome outcome;
+    QObject context;
+    QObject::connect(&picker, &platform::ScreenColorPicker::picked, &context, [&](QRgb colour) {
+        outcome.how += QStringLiteral("picked");
+        outcome.colour = colour;
+    });
+    QObject::connect(&picker, &platform::ScreenColorPicker::cancelled, &context,
+                     [&] { outcome.how += QStringLiteral("cancelled"); });
+    QObject::connect(&picker, &platform::ScreenColorPicker::failed, &context,
+                     [&](platform::PickFailure why) {
+                         outcome.how += QStringLiteral("failed");
+                         outcome.failure = int(why);
+                     });
+    picker.start();
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(!outcome.how.isEmpty(), 20'000); }();
+    // Exactly one answer, even when the portal says more afterwards.
+    QTest::qWait(50);
+    return outcome;
+}
+
+} // namespace
+
+class tst_PortalPicker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void answers_data();
+    void answers();
+    void mainWindowPick();
+    void mainWindowFailure_data();
+    void mainWindowFailure();
+
+private:
+    bool startPortal(const QStringList& arguments);
+    std::unique_ptr<QProcess> portal_;
+};
+
+void tst_PortalPicker::initTestCase()
+{
+    QVERIFY2(QDBusConnection::sessionBus().isConnected(),
+             "no session bus: run this test under dbus-run-session");
+    QVERIFY(!portalRegistered());
+}
+
+void tst_PortalPicker::cleanup()
+{
+    if (portal_) {
+        portal_->terminate();
+        portal_->waitForFinished(5000);
+        portal_.reset();
+    }
+    QTRY_VERIFY(!portalRegistered());
+    ScreenPicking::setFactory({});
+    platform::setMessageBoxService({});
+    platform::resetCommandLineArguments();
+}
+
+bool tst_PortalPicker::startPortal(const QStringList& arguments)
+{
+    if (arguments.isEmpty())
+        return true;
+    portal_ = std::make_unique<QProcess>();
+    portal_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    portal_->start(QStringLiteral(TINTWELL_PYTHON),
+                   QStringList{QStringLiteral(TINTWELL_PORTAL_STANDIN)} + arguments);
+    if (!portal_->waitForStarted(10'000))
+        return false;
+    if (!portal_->waitForReadyRead(20'000))
+        return false;
+    return QTest::qWaitFor(portalRegistered, 10'000);
+}
+
+void tst_PortalPicker::answers_data()
+{
+    QTest::addColumn<QStringList>("portal");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QRgb>("colour");
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<int>("answerTimeout");
+
+    // 0.5 * 255 = 127.5 rounds up; 0.2 * 255 = 51; 1/255 stays 1.
+    QTest::newRow("colour") << words("color 0.5 0.2 0.00392156862745098") << "picked"
+                            << qRgb(128, 51, 1) << -1 << 20'000;
+    QTest::newRow("colour out of range is held to 0..255")
+        << words("color 1.5 -0.25 1") << "picked" << qRgb(255, 0, 255) << -1 << 20'000;
+    QTest::newRow("cancel") << words("cancel") << "cancelled" << QRgb(0) << -1 << 20'000;
+    QTest::newRow("response: other error") << words("failed") << "failed" << QRgb(0)
+                                           << int(platform::PickFailure::PortalError) << 20'000;
+    QTest::newRow("error reply") << words("error") << "failed" << QRgb(0)
+                                 << int(platform::PickFailure::PortalError) << 20'000;
+    QTest::newRow("portal without PickColor") << words("nopick") << "failed" << QRgb(0)
+                                              << int(platform::PickFailure::NoPickColor) << 20'000;
+    QTest::newRow("no answer in time")
+        << words("silent") << "failed" << QRgb(0) << int(platform::PickFailure::NoAnswer) << 500;
+    QTest::newRow("no portal") << QStringList{} << "failed" << QRgb(0)
+                               << int(platform::PickFailure::NoPortal) << 20'000;
+}
+
+void tst_PortalPicker::answers()
+{
+    QFETCH(QStringList, portal);
+    QFETCH(QString, how);
+    QFETCH(QRgb, colour);
+    QFETCH(int, failure);
+    QFETCH(int, answerTimeout);
+    QVERIFY(startPortal(portal));
+
+    platform::PortalColorPicker picker(nullptr, 10'000, answerTimeout);
+    const Outcome outcome = runPick(picker);
+    QCOMPARE(outcome.how, how);
+    QCOMPARE(outcome.colour, colour);
+    QCOMPARE(outcome.failure, failure);
+
+    // The picker can be used again after any answer.
+    const Outcome again = runPick(picker);
+    QCOMPARE(again.how, how);
+}
+
+void tst_PortalPicker::mainWindowPick()
+{
+    QVERIFY(startPortal(words("color 0.2 0.4 0.6")));
+    auto w = showWindow(English);
+    QVERIFY(w);
+    setColour(*w, 10, 20, 30);
+    const int refreshes = w->refreshCount();
+    QTest::keyClick(w->sbR, Qt::Key_F9);
+    QTRY_COMPARE_WITH_TIMEOUT(colourOf(*w), QColor(51, 102, 153), 20'000);
+    QCOMPARE(w->refreshCount(), refreshes + 1);
+    QCOMPARE(w->txtHexValue->text(), QStringLiteral("#336699"));
+}
+
+void tst_PortalPicker::mainWindowFailure_data()
+{
+    QTest::addColumn<QStringList>("portal");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no portal, English")
+        << QStringList{} << English
+        << QStringLiteral("Picking a colour from the screen is not available here: no desktop "
+                          "portal is running.");
+    QTest::newRow("error reply, Swedish")
+        << words("error") << Swedish
+        << QStringLiteral("Det går inte att hämta en färg från skärmen här: skrivbordsportalen "
+                          "svarade med ett fel.");
+    QTest::newRow("cancel") << words("cancel") << English << QString();
+}
+
+void tst_PortalPicker::mainWindowFailure()
+{
+    QFETCH(QStringList, portal);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, text);
+    QVERIFY(startPortal(portal));
+    QStringList shown;
+    platform::setMessageBoxService(
+        [&](QObject*, const QString& body, const QString&) { shown << body; });
+    auto w = showWindow(arguments);
+    QVERIFY(w);
+    setColour(*w, 10, 20, 30);
+    const int refreshes = w->refreshCount();
+    QTest::keyClick(w->sbR, Qt::Key_F9);
+    QVERIFY(w->screenPick());
+    QTRY_VERIFY_WITH_TIMEOUT(!w->screenPick()->busy(), 20'000);
+    QCOMPARE(shown, text.isEmpty() ? QStringList() : QStringList{text});
+    QCOMPARE(colourOf(*w), QColor(10, 20, 30));
+    QCOMPARE(w->refreshCount(), refreshes);
+}
+
+QTEST_MAIN(tst_PortalPicker)
+#include "tst_portalpicker.moc"
