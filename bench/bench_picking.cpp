@@ -2,11 +2,15 @@
 // window as the platform delivers it, reaches the control through Qt's implicit grab, picks,
 // refreshes the display and repaints what changed before the next move. Goal: at least 2000
 // picks a second (under 0.5 ms each). Runs offscreen; the QApplication is created in main.
+//
+// Beside them, in the same run, one pointer move over the screen picker's overlay with the
+// repaint of its loupe: it must cost no more than one pick in the window.
 #include "ClientArea.h"
 #include "ImageControl.h"
 #include "Main.h"
 #include "MainLayout.h"
 #include "PaintBox.h"
+#include "ScreenPickerOverlay.h"
 
 #include "WindowTestSupport.h"
 
@@ -105,6 +109,50 @@ void BM_DragOverVerticalSpectrum(benchmark::State& state)
 }
 BENCHMARK(BM_DragOverVerticalSpectrum)->Unit(benchmark::kMicrosecond);
 
+// A screen of known colours, as the overlay's capture.
+QImage screenCapture(QScreen* screen)
+{
+    const QSize size = (QSizeF(screen->geometry().size()) * screen->devicePixelRatio()).toSize();
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgb(x % 256, y % 256, (x + y) % 256);
+    }
+    return image;
+}
+
+// Moves back and forth across the overlay, one pixel a move, each move followed by the repaint
+// of the loupe's old and new places.
+void BM_OverlayPointerMove(benchmark::State& state)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ScreenPickerOverlay overlay(screen, screenCapture(screen));
+    overlay.show();
+    if (!QTest::qWaitForWindowExposed(&overlay)) {
+        state.SkipWithError("the overlay was not exposed");
+        return;
+    }
+    int paints = 0;
+    QObject::connect(&overlay, &ScreenPickerOverlay::painted, [&paints] { ++paints; });
+    QWindow* handle = overlay.windowHandle();
+    const int extent = overlay.width();
+    const int y = overlay.height() / 2;
+    int x = extent / 4;
+    int step = 1;
+    QTest::mouseMove(handle, QPoint(x, y));
+    paints = 0;
+    for (auto _ : state) {
+        if (x + step < 0 || x + step >= extent)
+            step = -step;
+        x += step;
+        QTest::mouseMove(handle, QPoint(x, y));
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["paints_per_move"] = paints / double(state.iterations());
+}
+BENCHMARK(BM_OverlayPointerMove)->Unit(benchmark::kMicrosecond);
+
 // The check before timing: a move during a drag picks the colour under the pointer.
 bool dragPicks()
 {
@@ -126,6 +174,20 @@ bool dragPicks()
     return red && clamped && spectrum;
 }
 
+// The check before timing the overlay: a move puts the hot spot on the pixel under the pointer.
+bool overlayFollows()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QImage capture = screenCapture(screen);
+    ScreenPickerOverlay overlay(screen, capture);
+    overlay.show();
+    if (!QTest::qWaitForWindowExposed(&overlay))
+        return false;
+    QTest::mouseMove(overlay.windowHandle(), QPoint(37, 21));
+    const qreal scale = overlay.devicePixelRatioF();
+    return overlay.hotSpot() == QPoint(qRound(37 * scale), qRound(21 * scale));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -133,6 +195,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (!overlayFollows()) {
+        std::fprintf(stderr, "bench_picking: the overlay's hot spot does not follow the pointer\n");
+        return 1;
+    }
     if (!dragPicks()) {
         std::fprintf(stderr, "bench_picking: a drag does not pick the colour under the pointer\n");
         return 1;
