@@ -1,6 +1,7 @@
 // From F9 to the screen picker's overlay painted in full, against its floor: the same capture
-// of every screen plus a bare frameless full-screen window painted with it. Both run side by
-// side in one process on a real X server (bench/screen_pick.sh starts an Xvfb for it).
+// of every screen plus a bare frameless full-screen window painted with it. Both run in one
+// process on a real X server (bench/screen_pick.sh starts an Xvfb for it), interleaved, so that
+// a busy machine slows both alike. Reported: the median of each (ms) and their ratio.
 // Goal: the overlay within 1.5x the floor.
 #include "Main.h"
 #include "OverlayColorPicker.h"
@@ -10,6 +11,7 @@
 #include "WindowTestSupport.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -17,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -64,33 +67,31 @@ template <typename Condition> bool waitFor(Condition condition)
     return true;
 }
 
-void BM_CaptureAndBareWindow(benchmark::State& state)
+// Capture and a bare window, until it is painted; -1 when it never is.
+double floorMs()
 {
-    for (auto _ : state) {
-        std::vector<std::unique_ptr<BareWindow>> windows;
-        for (QScreen* screen : QGuiApplication::screens()) {
-            QPixmap picture = screen->grabWindow(0);
-            windows.push_back(std::make_unique<BareWindow>(screen, std::move(picture)));
-            windows.back()->show();
-        }
-        const bool painted = waitFor([&] {
-            for (const auto& window : windows) {
-                if (!window->painted)
-                    return false;
-            }
-            return true;
-        });
-        state.PauseTiming();
-        if (!painted)
-            state.SkipWithError("the bare window was never painted");
-        windows.clear();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-        if (!painted)
-            break;
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<std::unique_ptr<BareWindow>> windows;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        windows.push_back(std::make_unique<BareWindow>(screen, screen->grabWindow(0)));
+        windows.back()->show();
     }
+    const bool painted = waitFor([&] {
+        return std::all_of(windows.begin(), windows.end(),
+                           [](const auto& window) { return window->painted; });
+    });
+    const double ms = timer.nsecsElapsed() / 1e6;
+    windows.clear();
+    QCoreApplication::processEvents();
+    return painted ? ms : -1;
 }
-BENCHMARK(BM_CaptureAndBareWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
 
 void BM_F9ToOverlayPainted(benchmark::State& state)
 {
@@ -99,39 +100,79 @@ void BM_F9ToOverlayPainted(benchmark::State& state)
         state.SkipWithError("the main window did not become active");
         return;
     }
-    // The first pick makes the picker; time the picks after it, as a user's second F9.
+    // The first pick makes the picker; the timed ones are the picks after it.
     window->mnuMainFilePickClick();
     auto* picker = qobject_cast<OverlayColorPicker*>(window->screenPick()->picker());
     if (!picker) {
         state.SkipWithError("not the X11 overlay picker");
         return;
     }
+    // Ends the pick and gives the main window the keyboard back, ready for the next F9.
     const auto cancel = [&] {
         for (ScreenPickerOverlay* overlay : picker->overlays())
             QTest::keyClick(overlay, Qt::Key_Escape);
         waitFor([&] { return !window->screenPick()->busy(); });
-        QCoreApplication::processEvents();
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window.get());
     };
     waitFor([&] { return !picker->overlays().empty(); });
-    cancel();
-    for (auto _ : state) {
+    if (!cancel()) {
+        state.SkipWithError("the main window did not get the keyboard back");
+        return;
+    }
+
+    // The main window active again and every event of the last measurement handled.
+    const auto settle = [&] {
+        window->activateWindow();
+        const bool active = QTest::qWaitForWindowActive(window.get());
+        QCoreApplication::processEvents();
+        return active;
+    };
+    // F9 until the overlay is painted, then Esc; -1 when it is never painted.
+    const auto overlayMs = [&]() -> double {
         bool shown = false;
         const auto connection =
             QObject::connect(picker, &OverlayColorPicker::shown, [&shown] { shown = true; });
-        window->activateWindow();
+        QElapsedTimer timer;
+        timer.start();
         QTest::keyClick(window.get(), Qt::Key_F9);
         const bool painted = waitFor([&] { return shown; });
-        state.PauseTiming();
+        const double ms = timer.nsecsElapsed() / 1e6;
         QObject::disconnect(connection);
-        if (!painted)
-            state.SkipWithError("the overlay was never painted");
         cancel();
-        state.ResumeTiming();
-        if (!painted)
+        return painted ? ms : -1;
+    };
+
+    std::vector<double> overlay;
+    std::vector<double> floor;
+    bool overlayFirst = true;
+    for (auto _ : state) {
+        double overlayTime = -1;
+        double floorTime = -1;
+        // Each goes first every other time, so neither always follows the other's clean-up.
+        for (int turn = 0; turn < 2; ++turn) {
+            if (!settle())
+                break;
+            if ((turn == 0) == overlayFirst)
+                overlayTime = overlayMs();
+            else
+                floorTime = floorMs();
+        }
+        overlayFirst = !overlayFirst;
+        if (overlayTime < 0 || floorTime < 0) {
+            state.SkipWithError(overlayTime < 0 ? "the overlay was never painted"
+                                                : "the bare window was never painted");
             break;
+        }
+        state.SetIterationTime(overlayTime / 1000);
+        overlay.push_back(overlayTime);
+        floor.push_back(floorTime);
     }
+    state.counters["overlay_median_ms"] = median(overlay);
+    state.counters["floor_median_ms"] = median(floor);
+    state.counters["ratio"] = median(floor) > 0 ? median(overlay) / median(floor) : 0;
 }
-BENCHMARK(BM_F9ToOverlayPainted)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_F9ToOverlayPainted)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(25);
 
 } // namespace
 

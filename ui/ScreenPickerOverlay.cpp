@@ -24,7 +24,6 @@ ScreenPickerOverlay::ScreenPickerOverlay(QScreen* screen, const QImage& capture)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
     setCursor(Qt::CrossCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -34,8 +33,8 @@ ScreenPickerOverlay::ScreenPickerOverlay(QScreen* screen, const QImage& capture)
         setGeometry(screen->geometry());
         scale_ = screen->devicePixelRatio();
     }
-    frozen_ = QPixmap::fromImage(capture_);
-    frozen_.setDevicePixelRatio(scale_);
+    // Shown at one device pixel per captured pixel; reads of pixels ignore the ratio.
+    capture_.setDevicePixelRatio(scale_);
 
     const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
     if (const auto pointer = nativePointer())
@@ -147,7 +146,7 @@ void ScreenPickerOverlay::pick()
 void ScreenPickerOverlay::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.drawPixmap(QPointF(0, 0), frozen_);
+    painter.drawImage(QPointF(0, 0), capture_);
     const QRect loupeArea = logicalCover(loupeRect_);
     if (event->region().intersects(loupeArea))
         painter.drawImage(QPointF(loupeRect_.x() / scale_, loupeRect_.y() / scale_), loupe_);

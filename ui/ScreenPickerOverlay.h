@@ -7,7 +7,6 @@
 // pointer by one device pixel (ten with Shift); the wheel zooms the loupe. Keys never reach
 // another window while it is shown.
 #include <QImage>
-#include <QPixmap>
 #include <QWidget>
 
 #include <optional>
@@ -64,7 +63,6 @@ private:
     void takeKeyboard();
 
     QImage capture_;
-    QPixmap frozen_;
     qreal scale_ = 1;
     QPoint hot_;
     int zoom_;
