@@ -1,45 +1,101 @@
 #include "StartupOptions.h"
-
+#include "Screenshot.h"
 #include "Texts.h"
 
 #include <QFile>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+// Options that Qt reads itself (with one dash or two), so they are not taken for misspelt ones
+// of ours: the application's, the platform plugins' and the widget styles'.
+// clang-format off
+constexpr std::array<std::string_view, 22> QtOptions = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
+    "qwindowtitle", "reverse", "session", "display", "geometry", "title", "icon", "name", "visual",
+    "nograb", "dograb", "sync", "style", "stylesheet", "widgetcount", "qmljsdebugger"};
+// clang-format on
+
+bool isQtOption(QByteArray arg)
+{
+    arg = arg.mid(arg.startsWith("--") ? 2 : 1);
+    const qsizetype equals = arg.indexOf('=');
+    if (equals >= 0)
+        arg.truncate(equals);
+    const std::string_view name(arg.constData(), std::size_t(arg.size()));
+    return std::find(QtOptions.begin(), QtOptions.end(), name) != QtOptions.end();
+}
+
+// The value of the option `name` at argv[i], given as "NAME=VALUE" or as "NAME VALUE" (then `i`
+// moves past the value); nothing when argv[i] is another option. An empty value when there is
+// none: an option after it is not taken for its value ("--screenshot --help").
+std::optional<QByteArray> optionValue(const char* name, int argc, const char* const* argv, int& i)
+{
+    const QByteArray arg(argv[i]);
+    if (arg == name) {
+        if (i + 1 < argc && !QByteArray(argv[i + 1]).startsWith("--"))
+            return QByteArray(argv[++i]);
+        return QByteArray();
+    }
+    const QByteArray prefix = QByteArray(name) + '=';
+    if (arg.startsWith(prefix))
+        return arg.mid(prefix.size());
+    return std::nullopt;
+}
+
+} // namespace
 
 StartupOptions parseStartupOptions(int argc, const char* const* argv)
 {
     bool help = false;
     bool version = false;
-    bool screenshot = false;
     bool pick = false;
+    int screenshots = 0;
     QString path;
     QString error;
+    QStringList unknown;
+    const auto usageError = [&error](const QString& line) {
+        if (error.isEmpty())
+            error = line;
+    };
+
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
-        if (arg == "--help") {
+        if (arg == "--help" || arg == "-h") {
             help = true;
         } else if (arg == "--version") {
             version = true;
         } else if (arg == "--pick") {
             pick = true;
-        } else if (arg == "--screenshot" || arg.startsWith("--screenshot=")) {
-            QByteArray value;
-            if (arg == "--screenshot") {
-                // An option after it is not taken for the file ("--screenshot --help").
-                if (i + 1 < argc && !QByteArray(argv[i + 1]).startsWith("--"))
-                    value = argv[++i];
-            } else {
-                value = arg.mid(int(sizeof("--screenshot=")) - 1);
-            }
-            if (value.isEmpty()) {
-                if (error.isEmpty())
-                    error = QStringLiteral("--screenshot needs the name of the PNG file to write");
-            } else if (!screenshot) {
-                screenshot = true;
-                path = QFile::decodeName(value);
-            }
+        } else if (const auto value = optionValue("--screenshot", argc, argv, i)) {
+            if (value->isEmpty())
+                usageError(
+                    QStringLiteral("--screenshot needs the name of the image file to write"));
+            else if (++screenshots == 1)
+                path = QFile::decodeName(*value);
+            else
+                usageError(QStringLiteral("--screenshot is given more than once"));
+        } else if (arg.startsWith("--") && arg.size() > 2 && !isQtOption(arg)) {
+            unknown << QString::fromLocal8Bit(arg);
         }
     }
 
+    QByteArray format;
+    if (screenshots == 1) {
+        format = Screenshot::formatFor(path);
+        if (format.isEmpty())
+            usageError(QStringLiteral("--screenshot cannot write \"%1\" files; the file name's "
+                                      "suffix chooses the format: %2")
+                           .arg(Screenshot::suffixOf(path),
+                                QString::fromLatin1(Screenshot::writableFormats().join(", "))));
+    }
+
     StartupOptions options;
+    options.unknownOptions = unknown;
     if (help) {
         options.action = StartupOptions::Action::Help;
     } else if (version) {
@@ -47,13 +103,23 @@ StartupOptions parseStartupOptions(int argc, const char* const* argv)
     } else if (!error.isEmpty()) {
         options.action = StartupOptions::Action::UsageError;
         options.error = error;
-    } else if (screenshot) {
+    } else if (screenshots == 1) {
         options.action = StartupOptions::Action::Screenshot;
         options.screenshotPath = path;
+        options.screenshotFormat = format;
     } else if (pick) {
         options.action = StartupOptions::Action::Pick;
     }
     return options;
+}
+
+QString unknownOptionsWarning(const QStringList& unknownOptions)
+{
+    if (unknownOptions.isEmpty())
+        return {};
+    return QStringLiteral("ignoring the unknown option%1 %2 (see --help)")
+        .arg(unknownOptions.size() > 1 ? QStringLiteral("s") : QString(),
+             unknownOptions.join(QStringLiteral(", ")));
 }
 
 QString helpText()
@@ -64,12 +130,14 @@ QString helpText()
                "\n"
                "  /SWEDISH, /ENGLISH   the language of the interface (any letter case); without\n"
                "                       them Swedish exactly when the locale is sv_SE\n"
-               "  --screenshot FILE    render the main window to the PNG file FILE and exit;\n"
-               "                       needs no display\n"
+               "  --screenshot FILE    render the main window to FILE and exit; needs no display.\n"
+               "                       The suffix of FILE chooses the image format (.png, .jpg,\n"
+               "                       .bmp...; PNG when there is none); - writes PNG to the\n"
+               "                       standard output\n"
                "  --pick               pick a colour from anywhere on the screen without showing\n"
                "                       the window; prints it as #RRGGBB and exits 0, or exits 1\n"
                "                       when the pick is cancelled or cannot be made\n"
-               "  --help               show this text and exit\n"
+               "  -h, --help           show this text and exit\n"
                "  --version            show the version and exit\n")
         .arg(Texts::text(Texts::ApplicationTitle, true));
 }

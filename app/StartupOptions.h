@@ -1,21 +1,33 @@
 #pragma once
 // Our own command-line options, read from argv before the application object exists (so that a
 // screenshot run can choose its platform first). "/SWEDISH" and "/ENGLISH" are not ours: the
-// language choice reads them. Every other argument is ignored.
+// language choice reads them. Qt's own options (-platform, --style...) are Qt's. Every other
+// argument is ignored; one that looks like a long option ("--name") is named in a warning, as it
+// is most likely a misspelt option of ours.
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 struct StartupOptions
 {
     enum class Action { Run, Help, Version, Screenshot, Pick, UsageError };
 
     Action action = Action::Run;
-    QString screenshotPath; // for Screenshot
-    QString error;          // for UsageError: one line, without the program name
+    QString screenshotPath;      // for Screenshot; "-" is standard output
+    QByteArray screenshotFormat; // for Screenshot: the image format, from the file name's suffix
+    QString error;               // for UsageError: one line, without the program name
+    QStringList unknownOptions;  // arguments that look like options of ours but are none
 };
 
-// --help wins over --version, which wins over --screenshot FILE (also --screenshot=FILE), which
-// wins over --pick; a FILE that starts with "--" must be given in the second form.
+// The first of these that applies decides the action: --help (or -h), --version, a usage error,
+// --screenshot FILE (also --screenshot=FILE; a FILE that starts with "--" must be given in the
+// second form), --pick. A usage error is a --screenshot without a file, given twice, or whose file
+// name ends in a suffix that names no image format Qt can write here.
 [[nodiscard]] StartupOptions parseStartupOptions(int argc, const char* const* argv);
+
+// The one-line warning for `StartupOptions::unknownOptions`, without the program name; empty when
+// there are none.
+[[nodiscard]] QString unknownOptionsWarning(const QStringList& unknownOptions);
 
 [[nodiscard]] QString helpText();
 [[nodiscard]] QString versionText();

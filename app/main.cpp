@@ -8,6 +8,7 @@
 #include "CommandLine.h"
 #include "MessageBoxService.h"
 #include "ScreenPicking.h"
+#include "Screenshot.h"
 #include "StartupLocale.h"
 #include "StartupOptions.h"
 #include "StartupWarmup.h"
@@ -19,7 +20,6 @@
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <cstdio>
@@ -36,6 +36,14 @@ void printError(const QString& line)
 {
     std::fprintf(stderr, "tintwell: %s\n", qUtf8Printable(line));
     std::fflush(stderr);
+}
+
+// Arguments that look like options of ours but are none are ignored, with a warning, since they
+// are most likely misspelt.
+void warnAboutUnknownOptions(const StartupOptions& options)
+{
+    if (const QString warning = unknownOptionsWarning(options.unknownOptions); !warning.isEmpty())
+        printError(warning);
 }
 
 // The platform Qt will ask for: "-platform NAME" on the command line, else QT_QPA_PLATFORM.
@@ -162,27 +170,14 @@ void screenshotMessageFilter(QtMsgType type, const QMessageLogContext& context, 
     screenshotPreviousHandler(type, context, text);
 }
 
-// The main window as it stands, menu bar included, as a PNG. Returns an error line or nothing.
-QString writeScreenshot(QWidget* window, const QString& path)
+// The main window as it stands, menu bar included, written to the screenshot file. Returns an
+// error line or nothing.
+QString writeScreenshot(QWidget* window, const StartupOptions& options)
 {
     window->show();
     QCoreApplication::processEvents();
-    const QImage image = window->grab().toImage();
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("cannot write the screenshot to \"%1\": %2")
-            .arg(path, file.errorString());
-    if (!image.save(&file, "PNG")) {
-        file.cancelWriting();
-        return QStringLiteral("cannot write the screenshot to \"%1\": %2")
-            .arg(path, file.errorString().isEmpty() ? QStringLiteral("PNG encoding failed")
-                                                    : file.errorString());
-    }
-    if (!file.commit())
-        return QStringLiteral("cannot write the screenshot to \"%1\": %2")
-            .arg(path, file.errorString());
-    return {};
+    return Screenshot::write(window->grab().toImage(), options.screenshotPath,
+                             options.screenshotFormat);
 }
 
 // --pick: the picker alone, no window. The colour goes to standard output; a cancel or a
@@ -276,7 +271,7 @@ int run(int argc, char** argv, const StartupOptions& options)
     Application::setWindowIcon(warmup.applicationIcon());
 
     if (screenshot) {
-        const QString error = writeScreenshot(frmMain, options.screenshotPath);
+        const QString error = writeScreenshot(frmMain, options);
         if (!error.isEmpty()) {
             printError(error);
             return 1;
@@ -304,6 +299,7 @@ int main(int argc, char* argv[])
         printError(options.error + QStringLiteral(" (see --help)"));
         return 2;
     case StartupOptions::Action::Screenshot:
+        warnAboutUnknownOptions(options);
         // The picture must not depend on a display or on its scale.
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qputenv("QT_SCALE_FACTOR", "1");
@@ -316,6 +312,7 @@ int main(int argc, char* argv[])
             printError(problem);
             return 1;
         }
+        warnAboutUnknownOptions(options);
         break;
     }
 

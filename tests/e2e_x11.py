@@ -10,10 +10,12 @@ when every case passes.
 import os
 import re
 import signal
+import stat
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 # CTest runs this script by its path in the source tree; the shared helpers lie beside it.
@@ -58,10 +60,13 @@ def run_cli(binary, args, env):
     return subprocess.run([binary, *args], env=env, capture_output=True, timeout=TIMEOUT)
 
 
+PNG_MAGIC = b"\x89PNG\r\n\x1a\n"
+
+
 def png_size(path):
     with open(path, "rb") as f:
         head = f.read(24)
-    check(head[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is not a PNG")
+    check(head[:8] == PNG_MAGIC, f"{path} is not a PNG")
     return struct.unpack(">II", head[16:24])
 
 
@@ -223,9 +228,101 @@ def case_screenshot(binary, display):
               f"--screenshot without a file: {result.returncode}, {stderr_lines(result)}")
 
 
+def case_screenshot_targets(binary, display):
+    """--screenshot - writes PNG to stdout, the suffix picks the format, an existing file is
+    replaced, a FIFO or a device is written through and stays what it was."""
+    env = base_env()
+    result = run_cli(binary, ["--screenshot", "-"], env)
+    check(result.returncode == 0, f"--screenshot -: exit code {result.returncode}, "
+                                  f"stderr {stderr_lines(result)}")
+    check(result.stdout[:8] == PNG_MAGIC, f"--screenshot -: stdout starts {result.stdout[:8]!r}")
+    width, _ = struct.unpack(">II", result.stdout[16:24])
+    check(width == CLIENT_WIDTH, f"--screenshot -: the PNG is {width} wide")
+
+    with tempfile.TemporaryDirectory() as tmp:
+        for name, magic in [("shot.jpg", b"\xff\xd8\xff"), ("shot.JPEG", b"\xff\xd8\xff"),
+                            ("shot.bmp", b"BM"), ("shot", PNG_MAGIC)]:
+            path = os.path.join(tmp, name)
+            with open(path, "wb") as f:
+                f.write(b"old contents")
+            result = run_cli(binary, ["--screenshot", path], env)
+            check(result.returncode == 0, f"--screenshot {name}: exit code {result.returncode}")
+            with open(path, "rb") as f:
+                head = f.read(8)
+            check(head.startswith(magic), f"--screenshot {name}: the file starts {head!r}")
+
+        fifo = os.path.join(tmp, "pipe.png")
+        os.mkfifo(fifo)
+        received = []
+
+        def read_fifo():
+            with open(fifo, "rb") as f:
+                received.append(f.read())
+
+        reader = threading.Thread(target=read_fifo, daemon=True)
+        reader.start()
+        result = run_cli(binary, ["--screenshot", fifo], env)
+        reader.join(TIMEOUT)
+        check(result.returncode == 0, f"--screenshot FIFO: exit code {result.returncode}, "
+                                      f"stderr {stderr_lines(result)}")
+        check(stat.S_ISFIFO(os.lstat(fifo).st_mode), "--screenshot replaced the FIFO")
+        check(received and received[0][:8] == PNG_MAGIC, "the FIFO's reader got no PNG")
+
+        # Device nodes of our own (only root can make them), never the system's.
+        try:
+            os.mknod(os.path.join(tmp, "null"), 0o600 | stat.S_IFCHR, os.makedev(1, 3))
+            os.mknod(os.path.join(tmp, "full"), 0o600 | stat.S_IFCHR, os.makedev(1, 7))
+        except PermissionError:
+            return
+        for name, code in [("null", 0), ("full", 1)]:
+            path = os.path.join(tmp, name)
+            result = run_cli(binary, ["--screenshot", path], env)
+            check(result.returncode == code, f"--screenshot {name}: exit code {result.returncode}")
+            lines = stderr_lines(result)
+            check(len(lines) == code and (not lines or path in lines[0]),
+                  f"--screenshot {name}: stderr {lines}")
+            check(stat.S_ISCHR(os.lstat(path).st_mode), f"--screenshot replaced the {name} device")
+
+
+def case_usage_errors(binary, display):
+    """Command-line mistakes: one line on stderr, exit code 2, no file written."""
+    env = base_env()
+    with tempfile.TemporaryDirectory() as tmp:
+        a, b = os.path.join(tmp, "a.png"), os.path.join(tmp, "b.png")
+        for args, says in [(["--screenshot", os.path.join(tmp, "shot.xyz")], '"xyz"'),
+                           (["--screenshot", a, "--screenshot", b], "more than once"),
+                           (["--screenshot"], "--screenshot")]:
+            result = run_cli(binary, args, env)
+            check(result.returncode == 2, f"{args}: exit code {result.returncode}")
+            lines = stderr_lines(result)
+            check(len(lines) == 1 and says in lines[0], f"{args}: stderr {lines}")
+            check(not os.listdir(tmp), f"{args}: wrote {os.listdir(tmp)}")
+
+
+def case_unknown_option(binary, display):
+    """An unknown long option is named in one warning; the program starts all the same."""
+    app = App(binary, display, ["--frobnicate", "/ENGLISH"], "sv_SE.UTF-8")
+    try:
+        window = wait_for_window(display, app.proc.pid, "^Orvo-Tintwell 1\\.20$")
+        quit_with_ctrl_q(display, app, window, "--frobnicate: ")
+    finally:
+        _, err = app.stop()
+    lines = [line for line in err.decode(errors="replace").splitlines() if line.strip()]
+    check(len(lines) == 1 and "--frobnicate" in lines[0], f"--frobnicate: stderr {lines}")
+
+    with tempfile.TemporaryDirectory() as tmp:
+        out = os.path.join(tmp, "shot.png")
+        result = run_cli(binary, ["--zoom=2", "--screenshot", out], base_env())
+        lines = stderr_lines(result)
+        check(result.returncode == 0 and os.path.exists(out),
+              f"--zoom=2 --screenshot: exit code {result.returncode}")
+        check(len(lines) == 1 and "--zoom=2" in lines[0], f"--zoom=2 --screenshot: stderr {lines}")
+
+
 def case_help_version(binary, display):
     env = base_env()
     for args, expected in [(["--version"], "Tintwell 1.20"), (["--help"], "--screenshot"),
+                           (["-h"], "--screenshot"),
                            (["/ENGLISH", "--help"], "Usage"),
                            (["--screenshot", "--help"], "Usage")]:
         result = run_cli(binary, args, env)
@@ -247,6 +344,9 @@ CASES = {
     "preview": case_preview,
     "no_display": case_no_display,
     "screenshot": case_screenshot,
+    "screenshot_targets": case_screenshot_targets,
+    "usage_errors": case_usage_errors,
+    "unknown_option": case_unknown_option,
     "help_version": case_help_version,
 }
 

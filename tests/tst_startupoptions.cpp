@@ -1,0 +1,155 @@
+// The program's own command line: every form of every option, which of them wins, the usage
+// errors and the options that are only warned about.
+#include "StartupOptions.h"
+
+#include <QTest>
+
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using Action = StartupOptions::Action;
+Q_DECLARE_METATYPE(StartupOptions::Action)
+
+namespace {
+
+StartupOptions parse(const QByteArrayList& arguments)
+{
+    std::vector<QByteArray> storage{QByteArrayLiteral("tintwell")};
+    for (const QByteArray& argument : arguments)
+        storage.push_back(argument);
+    std::vector<const char*> argv;
+    for (const QByteArray& argument : storage)
+        argv.push_back(argument.constData());
+    argv.push_back(nullptr);
+    return parseStartupOptions(int(storage.size()), argv.data());
+}
+
+} // namespace
+
+class tst_StartupOptions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parse_data();
+    void parse();
+    void unknownOptionsWarning_data();
+    void unknownOptionsWarning();
+};
+
+void tst_StartupOptions::parse_data()
+{
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QString>("errorPart"); // a part of the usage error; empty when none
+    QTest::addColumn<QByteArrayList>("unknown");
+
+    const auto run = [](const char* name, const QByteArrayList& arguments, Action action,
+                        const QByteArrayList& unknown = {}) {
+        QTest::newRow(name) << arguments << action << QString() << QByteArray() << QString()
+                            << unknown;
+    };
+    const auto screenshot = [](const char* name, const QByteArrayList& arguments, const char* path,
+                               const char* format, const QByteArrayList& unknown = {}) {
+        QTest::newRow(name) << arguments << Action::Screenshot << QString::fromUtf8(path)
+                            << QByteArray(format) << QString() << unknown;
+    };
+    const auto usageError = [](const char* name, const QByteArrayList& arguments,
+                               const char* errorPart, const QByteArrayList& unknown = {}) {
+        QTest::newRow(name) << arguments << Action::UsageError << QString() << QByteArray()
+                            << QString::fromUtf8(errorPart) << unknown;
+    };
+
+    run("no arguments", {}, Action::Run);
+    run("language flags are not ours", {"/ENGLISH", "/swedish"}, Action::Run);
+    run("--help", {"--help"}, Action::Help);
+    run("-h", {"-h"}, Action::Help);
+    run("--version", {"--version"}, Action::Version);
+    run("help wins over version", {"--version", "-h"}, Action::Help);
+    run("version wins over a screenshot", {"--screenshot", "a.png", "--version"}, Action::Version);
+    run("help wins over a usage error", {"--screenshot", "--help"}, Action::Help);
+
+    screenshot("--screenshot FILE", {"--screenshot", "shot.png"}, "shot.png", "png");
+    screenshot("--screenshot=FILE", {"--screenshot=dir/shot.png"}, "dir/shot.png", "png");
+    screenshot("--screenshot=FILE starting with dashes", {"--screenshot=--odd.png"}, "--odd.png",
+               "png");
+    screenshot("--screenshot - is standard output", {"--screenshot", "-"}, "-", "png");
+    screenshot("--screenshot=-", {"--screenshot=-"}, "-", "png");
+    screenshot("no suffix is PNG", {"--screenshot", "/dev/stdout"}, "/dev/stdout", "png");
+    screenshot("the file name's suffix, not the folder's", {"--screenshot", "a.jpg/shot"},
+               "a.jpg/shot", "png");
+    screenshot(".jpg", {"--screenshot", "shot.jpg"}, "shot.jpg", "jpg");
+    screenshot(".JPEG in capitals", {"--screenshot", "SHOT.JPEG"}, "SHOT.JPEG", "jpeg");
+    screenshot(".bmp after another dot", {"--screenshot", "shot.v2.bmp"}, "shot.v2.bmp", "bmp");
+    screenshot("with a language flag", {"/english", "--screenshot", "shot.png"}, "shot.png", "png");
+    screenshot("non-ASCII file name", {"--screenshot", "f\xc3\xa4rg.png"}, "f\xc3\xa4rg.png",
+               "png");
+
+    usageError("unknown suffix", {"--screenshot", "shot.xyz"}, "\"xyz\"");
+    usageError("no file", {"--screenshot"}, "needs the name");
+    usageError("empty file", {"--screenshot="}, "needs the name");
+    usageError("an option in place of the file", {"--screenshot", "--zoom"}, "needs the name",
+               {"--zoom"});
+    usageError("given twice", {"--screenshot", "a.png", "--screenshot=b.png"}, "more than once");
+    usageError("given twice with the same file", {"--screenshot", "a.png", "--screenshot", "a.png"},
+               "more than once");
+
+    run("unknown long option", {"--frobnicate"}, Action::Run, {"--frobnicate"});
+    run("unknown long options with values", {"--colour=red", "x", "--screenshotx"}, Action::Run,
+        {"--colour=red", "--screenshotx"});
+    screenshot("unknown option beside a screenshot", {"--zoom", "--screenshot", "a.png"}, "a.png",
+               "png", {"--zoom"});
+    run("Qt's own options",
+        {"-platform", "xcb", "--platform", "offscreen", "--style=Fusion", "-reverse",
+         "--qwindowtitle", "T", "--display", ":1"},
+        Action::Run);
+    run("other arguments are ignored", {"-x", "file", "/FRENCH", "--", ""}, Action::Run);
+}
+
+void tst_StartupOptions::parse()
+{
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(Action, action);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, format);
+    QFETCH(QString, errorPart);
+    QFETCH(QByteArrayList, unknown);
+
+    const StartupOptions options = ::parse(arguments);
+    QCOMPARE(options.action, action);
+    QCOMPARE(options.screenshotPath, path);
+    QCOMPARE(options.screenshotFormat, format);
+    if (errorPart.isEmpty())
+        QVERIFY2(options.error.isEmpty(), qPrintable(options.error));
+    else
+        QVERIFY2(options.error.contains(errorPart), qPrintable(options.error));
+    QVERIFY(!options.error.contains(u'\n'));
+    QStringList expectedUnknown;
+    for (const QByteArray& option : unknown)
+        expectedUnknown << QString::fromUtf8(option);
+    QCOMPARE(options.unknownOptions, expectedUnknown);
+}
+
+void tst_StartupOptions::unknownOptionsWarning_data()
+{
+    QTest::addColumn<QStringList>("unknown");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("none") << QStringList() << QString();
+    QTest::newRow("one") << QStringList{u"--zoom"_s}
+                         << "ignoring the unknown option --zoom (see --help)";
+    QTest::newRow("two") << QStringList{u"--zoom"_s, u"--colour=red"_s}
+                         << "ignoring the unknown options --zoom, --colour=red (see --help)";
+}
+
+void tst_StartupOptions::unknownOptionsWarning()
+{
+    QFETCH(QStringList, unknown);
+    QFETCH(QString, warning);
+    QCOMPARE(::unknownOptionsWarning(unknown), warning);
+}
+
+QTEST_GUILESS_MAIN(tst_StartupOptions)
+#include "tst_startupoptions.moc"
