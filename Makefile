@@ -1,25 +1,33 @@
 # The two commands a newcomer needs: `make run` and `make test`. Both install what is missing.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
 GENERATOR  ?= Ninja
 WERROR     := $(if $(CI),ON,OFF)
 CMAKE_ARGS ?=
-FUZZ_BUILD   ?= build-fuzz
+# Package groups of scripts/install-deps.sh beyond what building and testing need.
+DEPS       ?=
 FUZZ_SECONDS ?= 60
 SOAK_ACTIONS ?= 100000
 SOAK_SEED    ?= 1
+SOURCES = $$(git ls-files '*.cpp' '*.h')
 
-.PHONY: all deps configure build run test test-asan bench format clean fuzz fuzz-short soak leakcheck
+.PHONY: all deps configure build run test test-asan bench format format-check clean fuzz \
+	fuzz-short soak leakcheck
 
 all: build
 
+# The benchmarks are built where Google Benchmark is installed; `make run` does without it.
+test bench: DEPS += bench
+
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh $(DEPS)
 
 configure: deps
+	@mkdir -p $(BUILD)
 	@cmake -S . -B $(BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DTINTWELL_WERROR=$(WERROR) $(CMAKE_ARGS) > $(BUILD).configure.log 2>&1 \
-	  || { cat $(BUILD).configure.log; exit 1; }
+	  -DTINTWELL_WERROR=$(WERROR) $(CMAKE_ARGS) > $(BUILD)/configure.log 2>&1 \
+	  || { cat $(BUILD)/configure.log; exit 1; }
 
 build: configure
 	@cmake --build $(BUILD)
@@ -31,9 +39,10 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure --no-tests=error
 
 test-asan: deps
+	@mkdir -p $(ASAN_BUILD)
 	@cmake -S . -B $(ASAN_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug \
 	  -DTINTWELL_SANITIZE=ON -DTINTWELL_BENCH=OFF -DTINTWELL_WERROR=$(WERROR) \
-	  > $(ASAN_BUILD).configure.log 2>&1 || { cat $(ASAN_BUILD).configure.log; exit 1; }
+	  > $(ASAN_BUILD)/configure.log 2>&1 || { cat $(ASAN_BUILD)/configure.log; exit 1; }
 	@cmake --build $(ASAN_BUILD)
 	@cd $(ASAN_BUILD) && ctest --output-on-failure --no-tests=error
 
@@ -43,10 +52,11 @@ bench: build
 # libFuzzer targets (clang, AddressSanitizer and UBSan), each run for FUZZ_SECONDS.
 fuzz:
 	@scripts/install-deps.sh fuzz
+	@mkdir -p $(FUZZ_BUILD)
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DTINTWELL_FUZZ=ON -DTINTWELL_SANITIZE=ON -DTINTWELL_BENCH=OFF -DBUILD_TESTING=OFF \
-	  -DTINTWELL_WERROR=$(WERROR) > $(FUZZ_BUILD).configure.log 2>&1 \
-	  || { cat $(FUZZ_BUILD).configure.log; exit 1; }
+	  -DTINTWELL_WERROR=$(WERROR) > $(FUZZ_BUILD)/configure.log 2>&1 \
+	  || { cat $(FUZZ_BUILD)/configure.log; exit 1; }
 	@cmake --build $(FUZZ_BUILD) --target fuzzers
 	@scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
@@ -66,7 +76,14 @@ leakcheck: configure
 	@scripts/leakcheck.sh $(BUILD)
 
 format:
-	@clang-format -i $$(git ls-files '*.cpp' '*.h')
+	@scripts/install-deps.sh format
+	@clang-format -i $(SOURCES)
 
+# Fails, naming the places, where a tracked source differs from what clang-format makes of it.
+format-check:
+	@scripts/install-deps.sh format
+	@clang-format --dry-run -Werror $(SOURCES)
+
+# Every build folder: the developer's, the sanitizer and fuzz builds, and CI's (.ci/run).
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BUILD).configure.log $(ASAN_BUILD).configure.log
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-ci build-ci-* build*.configure.log

@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and benchmarking Tintwell need,
-# and only those that are missing. Extra package groups can be named as arguments
-# (for example "fuzz").
+# Installs the Debian packages that building and testing Tintwell need, and only those that are
+# missing; when none is, it says nothing and takes well under a second. Extra package groups can
+# be named as arguments: bench, format, fuzz, leak.
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libfontconfig-dev libxcb1-dev
-  libbenchmark-dev libx11-dev libxdamage-dev
   xvfb xdotool xclip x11-utils x11-apps imagemagick
   desktop-file-utils appstream fonts-dejavu-core
   python3
@@ -16,16 +15,22 @@ packages=(
 )
 for group in "$@"; do
   case "$group" in
+    bench) packages+=(libbenchmark-dev libx11-dev libxdamage-dev) ;;
+    format) packages+=(clang-format) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     leak) packages+=(valgrind) ;;
     *) echo "install-deps: unknown package group '$group'" >&2; exit 2 ;;
   esac
 done
 
+# One query for all of them: the package database is read once.
+declare -A installed=()
+while read -r name status; do
+  [[ "$status" == "install ok installed" ]] && installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+  [[ -n "${installed[$p]:-}" ]] || missing+=("$p")
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
