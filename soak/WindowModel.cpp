@@ -2,6 +2,7 @@
 
 #include "FormToolz.h"
 #include "ImageControl.h"
+#include "MainLayout.h"
 #include "PaintBox.h"
 #include "Toolz.h"
 #include "WindowTestSupport.h"
@@ -21,6 +22,11 @@ QColor colourAt(const QImage& image, int x, int y)
     const QRgb rgb = image.pixel(x, y);
     return QColor(qRed(rgb), qGreen(rgb), qBlue(rgb));
 }
+
+// Where the pickable controls lie, in the order of WindowModel::pickables().
+constexpr std::array<MainLayout::Place, WindowModel::PickableCount> PickablePlaces = {
+    MainLayout::pbR, MainLayout::pbG, MainLayout::pbB, MainLayout::ImageSpectrum1,
+    MainLayout::ImageSpectrum2};
 
 const QImage& shownImage(const ImageView* control)
 {
@@ -52,12 +58,13 @@ WindowModel::WindowModel(TfrmMain& window, bool english) : w_(window), english_(
     pickables_ = {w_.pbR, w_.pbG, w_.pbB, w_.ImageSpectrum1, w_.ImageSpectrum2};
     for (const bool safe : {false, true}) {
         spectra_[safe][0] =
-            FormToolz::CreateSpectrumBitmap(w_.ImageSpectrum1->width(), w_.ImageSpectrum1->height(),
-                                            false, safe)
+            FormToolz::CreateSpectrumBitmap(MainLayout::ImageSpectrum1.width(),
+                                            MainLayout::ImageSpectrum1.height(), false, safe)
                 .value_or(QImage());
-        spectra_[safe][1] = FormToolz::CreateSpectrumBitmap(w_.ImageSpectrum2->width(),
-                                                            w_.ImageSpectrum2->height(), true, safe)
-                                .value_or(QImage());
+        spectra_[safe][1] =
+            FormToolz::CreateSpectrumBitmap(MainLayout::ImageSpectrum2.width(),
+                                            MainLayout::ImageSpectrum2.height(), true, safe)
+                .value_or(QImage());
     }
 }
 
@@ -68,10 +75,10 @@ QColor WindowModel::position() const
 
 QColor WindowModel::pickedAt(std::size_t i, QPoint at) const
 {
-    const ImageView* control = pickables_[i];
-    const int x = std::clamp(at.x(), 0, control->width() - 1);
-    const int y = std::clamp(at.y(), 0, control->height() - 1);
-    const QImage& image = shownImage(control);
+    const QSize size = PickablePlaces[i].size();
+    const int x = std::clamp(at.x(), 0, size.width() - 1);
+    const int y = std::clamp(at.y(), 0, size.height() - 1);
+    const QImage& image = shownImage(pickables_[i]);
     return image.valid(x, y) ? colourAt(image, x, y) : QColor(Qt::black);
 }
 
@@ -135,7 +142,7 @@ void WindowModel::checkChannelBars(const QColor& c) const
         const QColor from(first[0], first[1], first[2]);
         const QColor to(last[0], last[1], last[2]);
         const QImage& bar = boxes[i]->image();
-        if (bar.size() != boxes[i]->size())
+        if (bar.size() != PickablePlaces[i].size())
             fail(QStringLiteral("channel bar %1 image is %2 x %3")
                      .arg(i)
                      .arg(bar.width())
@@ -155,7 +162,7 @@ void WindowModel::checkChannelBars(const QColor& c) const
 void WindowModel::checkSwatch(const QColor& c) const
 {
     const QImage& swatch = w_.pbColor->image();
-    if (swatch.size() != w_.pbColor->size())
+    if (swatch.size() != MainLayout::pbColor.size())
         fail(QStringLiteral("swatch image has the wrong size"));
     for (int y = 0; y < swatch.height(); ++y) {
         for (int x = 0; x < swatch.width(); ++x) {

@@ -1,8 +1,9 @@
 #pragma once
-// What the soak program expects of the main window, and the checks of every view against it.
-// The colour state is the three scroll-bar positions; the model adds what the window keeps out of
-// sight: the drag mark each pickable control must carry, and whether the hex box holds the user's
-// own text. A broken expectation throws `Broken` with the action count.
+// What the soak program expects of the main window, and the checks of every view against it;
+// the sizes come from the window's layout table. The colour state is the three scroll-bar
+// positions; the model adds what the window keeps out of sight: the drag mark each pickable control
+// must carry, and whether the hex box holds the user's own text. A broken expectation throws
+// `Broken` with the action count.
 #include "Main.h"
 
 #include <QColor>
