@@ -20,6 +20,7 @@
 #include "CommandLine.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -35,35 +36,29 @@ using namespace WindowTestSupport;
 
 namespace {
 
-const QStringList ControlNames{QStringLiteral("pbR"), QStringLiteral("pbG"), QStringLiteral("pbB"),
-                               QStringLiteral("ImageSpectrum1"), QStringLiteral("ImageSpectrum2")};
+// A pickable control as a table column: its index in the window's list of pickable controls,
+// which the layout table lists in the same order (tst_main checks that it does).
+using Control = int;
+constexpr Control RedBar = 0, GreenBar = 1, BlueBar = 2, HorizontalSpectrum = 3,
+                  VerticalSpectrum = 4;
 
-// Control sizes from the window layout, for building rows before any window exists.
-QSize sizeOf(const QString& name)
+const MainLayout::Place& placeOf(Control control)
 {
-    for (const MainLayout::Place& place : MainLayout::Controls)
-        if (name == QLatin1String(place.name.data(), qsizetype(place.name.size())))
-            return place.size();
-    return {};
+    return MainLayout::Pickable.at(std::size_t(control));
 }
 
-ImageView* controlNamed(const TfrmMain& w, const QString& name)
+ImageView* controlOf(const TfrmMain& w, Control control)
 {
-    if (name == u"pbR")
-        return w.pbR;
-    if (name == u"pbG")
-        return w.pbG;
-    if (name == u"pbB")
-        return w.pbB;
-    if (name == u"ImageSpectrum1")
-        return w.ImageSpectrum1;
-    return w.ImageSpectrum2;
+    return w.pickables().at(std::size_t(control));
 }
 
-QColor qcolor(TColor c)
+const char* nameOf(Control control)
 {
-    return QColor(FormToolz::RedOf(c), FormToolz::GreenOf(c), FormToolz::BlueOf(c));
+    return placeOf(control).name.data();
 }
+
+// How a drag loses its release.
+enum class LostRelease { Deactivated, Preview, ModalDialog };
 
 QPoint clamped(const QWidget* control, QPoint p)
 {
@@ -71,29 +66,53 @@ QPoint clamped(const QWidget* control, QPoint p)
             std::clamp(p.y(), 0, control->height() - 1)};
 }
 
-Qt::MouseButton buttonNamed(QChar letter)
+// The colour the screen shows at a control's point: the window grabbed, read at the first
+// device pixel of that logical pixel (the one a pointer there lies on at any display scale).
+QColor shownAt(QWidget* control, QPoint p)
 {
-    return letter == u'R' ? Qt::RightButton : letter == u'M' ? Qt::MiddleButton : Qt::LeftButton;
+    QWidget* window = control->window();
+    const QImage shot = window->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    const QPoint at = control->mapTo(window, p);
+    return shot.pixelColor(int(std::ceil(at.x() * ratio)), int(std::ceil(at.y() * ratio)));
 }
 
-// A step of a pointer sequence as text: "press L 10 5", "move 20 5", "release L 20 5", or
-// "hover 20 5", a move that arrives with no button held although one was pressed (a release
-// that went elsewhere), which QTest cannot send as it tracks the buttons itself.
-QString press(char button, QPoint p)
+// A step of a pointer sequence. A hover is a move that arrives with no button held although one
+// was pressed (a release that went elsewhere), which QTest cannot send as it tracks the buttons
+// itself.
+struct Step
 {
-    return QStringLiteral("press %1 %2 %3").arg(QLatin1Char(button)).arg(p.x()).arg(p.y());
+    enum Kind { Press, Release, Move, Hover };
+    Kind kind;
+    Qt::MouseButton button;
+    QPoint at;
+};
+
+Step press(Qt::MouseButton button, QPoint p)
+{
+    return {Step::Press, button, p};
 }
-QString release(char button, QPoint p)
+Step release(Qt::MouseButton button, QPoint p)
 {
-    return QStringLiteral("release %1 %2 %3").arg(QLatin1Char(button)).arg(p.x()).arg(p.y());
+    return {Step::Release, button, p};
 }
-QString move(QPoint p)
+Step move(QPoint p)
 {
-    return QStringLiteral("move %1 %2").arg(p.x()).arg(p.y());
+    return {Step::Move, Qt::NoButton, p};
 }
-QString hover(QPoint p)
+Step hover(QPoint p)
 {
-    return QStringLiteral("hover %1 %2").arg(p.x()).arg(p.y());
+    return {Step::Hover, Qt::NoButton, p};
+}
+
+QString describe(const Step& step)
+{
+    static const char* const kinds[] = {"press", "release", "move", "hover"};
+    return QStringLiteral("%1 %2 at %3,%4")
+        .arg(QLatin1String(kinds[step.kind]))
+        .arg(int(step.button))
+        .arg(step.at.x())
+        .arg(step.at.y());
 }
 
 void sendClick(QWidget* control, QPointF at)
@@ -129,21 +148,22 @@ void clickOn(QWidget* control, QPoint p)
     releaseOn(control, Qt::LeftButton, p);
 }
 
-// Performs one step; returns the point it names, in the control's coordinates.
-QPoint perform(QWidget* control, const QString& step)
+void perform(QWidget* control, const Step& step)
 {
-    const QStringList parts = step.split(u' ', Qt::SkipEmptyParts);
-    const bool withButton = parts[0] == u"press" || parts[0] == u"release";
-    const QPoint at(parts[withButton ? 2 : 1].toInt(), parts[withButton ? 3 : 2].toInt());
-    if (parts[0] == u"press")
-        pressOn(control, buttonNamed(parts[1].at(0)), at);
-    else if (parts[0] == u"release")
-        releaseOn(control, buttonNamed(parts[1].at(0)), at);
-    else if (parts[0] == u"move")
-        moveOver(control, at);
-    else
-        sendMove(control, at, Qt::NoButton);
-    return at;
+    switch (step.kind) {
+    case Step::Press:
+        pressOn(control, step.button, step.at);
+        break;
+    case Step::Release:
+        releaseOn(control, step.button, step.at);
+        break;
+    case Step::Move:
+        moveOver(control, step.at);
+        break;
+    case Step::Hover:
+        sendMove(control, step.at, Qt::NoButton);
+        break;
+    }
 }
 
 // Every repaint of the window's client area refreshes the display too (its paint handler ends
@@ -186,6 +206,9 @@ bool isWebSafe(const QColor& c)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Step)
+Q_DECLARE_METATYPE(LostRelease)
+
 class tst_Picking : public QObject
 {
     Q_OBJECT
@@ -220,63 +243,63 @@ void tst_Picking::cleanup()
 
 void tst_Picking::sequences_data()
 {
-    QTest::addColumn<QString>("control");
+    QTest::addColumn<Control>("control");
     // A press or release comes where the pointer already is, as a real pointer's does: Qt
     // turns a button event at a new place into a move and the button event.
-    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QList<Step>>("steps");
     // Per step: 1 when it picks (one refresh), 0 when it leaves everything as it was.
     QTest::addColumn<QList<int>>("picks");
     // Per step: whether the pointer is confined to the control afterwards.
     QTest::addColumn<QList<int>>("confined");
 
-    for (const QString& name : ControlNames) {
-        const QSize s = sizeOf(name);
+    constexpr Qt::MouseButton L = Qt::LeftButton, R = Qt::RightButton, M = Qt::MiddleButton;
+    for (Control control = 0; control < Control(MainLayout::Pickable.size()); ++control) {
+        const QSize s = placeOf(control).size();
         const QPoint a(s.width() / 4, s.height() / 2);
         const QPoint b(3 * s.width() / 4, s.height() / 3);
         const QPoint c(s.width() / 2, s.height() - 1);
-        const auto row = [&name](const char* what) {
-            return &QTest::addRow("%s: %s", qPrintable(name), what);
+        const auto row = [control](const char* what) {
+            return &QTest::addRow("%s: %s", nameOf(control), what);
         };
-        for (char button : {'L', 'R', 'M'}) {
-            *row(button == 'L'   ? "left drag"
-                 : button == 'R' ? "right drag"
-                                 : "middle drag")
-                << name << QStringList{press(button, a), move(b), move(c), release(button, c)}
+        for (Qt::MouseButton button : {L, R, M}) {
+            *row(button == L   ? "left drag"
+                 : button == R ? "right drag"
+                               : "middle drag")
+                << control << QList<Step>{press(button, a), move(b), move(c), release(button, c)}
                 << QList<int>{1, 1, 1, 1} << QList<int>{1, 1, 1, 0};
         }
-        *row("click without movement") << name << QStringList{press('L', b), release('L', b)}
+        *row("click without movement") << control << QList<Step>{press(L, b), release(L, b)}
                                        << QList<int>{1, 1} << QList<int>{1, 0};
-        *row("moves without a drag") << name << QStringList{move(a), move(b), move(c)}
+        *row("moves without a drag") << control << QList<Step>{move(a), move(b), move(c)}
                                      << QList<int>{0, 0, 0} << QList<int>{0, 0, 0};
         *row("second button during a drag")
-            << name << QStringList{press('L', a),   move(b), press('R', b),
-                                   release('R', b), move(c), release('L', c)}
+            << control
+            << QList<Step>{press(L, a), move(b), press(R, b), release(R, b), move(c), release(L, c)}
             << QList<int>{1, 1, 1, 1, 0, 0} << QList<int>{1, 1, 1, 0, 0, 0};
         *row("first release ends the drag")
-            << name << QStringList{press('M', a), press('L', a), move(b),        release('L', b),
-                                   move(c),       move(a),       release('M', a)}
+            << control << QList<Step>{press(M, a), press(L, a), move(b),      release(L, b),
+                                      move(c),     move(a),     release(M, a)}
             << QList<int>{1, 1, 1, 1, 0, 0, 0} << QList<int>{1, 1, 1, 0, 0, 0, 0};
         *row("moves after the release pick nothing")
-            << name << QStringList{press('L', a), release('L', a), move(b), move(c)}
+            << control << QList<Step>{press(L, a), release(L, a), move(b), move(c)}
             << QList<int>{1, 1, 0, 0} << QList<int>{1, 0, 0, 0};
         // Outside, but still inside the window, so the move goes through the implicit grab.
         const QPoint leftBelow(-20, s.height() + 10);
         const QPoint rightAbove(s.width() + 15, -12);
         *row("drag outside picks the clamped edge")
-            << name
-            << QStringList{press('L', a), move(leftBelow), move(rightAbove),
-                           release('L', rightAbove)}
+            << control
+            << QList<Step>{press(L, a), move(leftBelow), move(rightAbove), release(L, rightAbove)}
             << QList<int>{1, 1, 1, 1} << QList<int>{1, 1, 1, 0};
         *row("move with no button held ends the drag")
-            << name << QStringList{press('L', a), hover(b), move(c), release('L', c)}
+            << control << QList<Step>{press(L, a), hover(b), move(c), release(L, c)}
             << QList<int>{1, 0, 0, 0} << QList<int>{1, 0, 0, 0};
     }
 }
 
 void tst_Picking::sequences()
 {
-    QFETCH(QString, control);
-    QFETCH(QStringList, steps);
+    QFETCH(Control, control);
+    QFETCH(QList<Step>, steps);
     QFETCH(QList<int>, picks);
     QFETCH(QList<int>, confined);
     QCOMPARE(picks.size(), steps.size());
@@ -286,29 +309,26 @@ void tst_Picking::sequences()
     w->sbR->setValue(40);
     w->sbG->setValue(120);
     w->sbB->setValue(200);
-    ImageView* c = controlNamed(*w, control);
+    ImageView* c = controlOf(*w, control);
     const PickCounter counter(*w);
     for (qsizetype i = 0; i < steps.size(); ++i) {
-        const QString& step = steps[i];
+        const Step& step = steps[i];
+        const QString what = QStringLiteral("step %1 (%2)").arg(i).arg(describe(step));
         const QColor before = colourOf(*w);
+        // What a pick at the step's point must give: the colour on screen at the nearest point
+        // of the control. The picture does not change under a pick from it (a bar keeps the two
+        // channels it does not show).
+        const QColor shown = shownAt(c, clamped(c, step.at));
         const int picksBefore = counter.picks();
-        // What a pick at the step's point must give; the picture does not change under a pick
-        // from it (a bar keeps the two channels it does not show).
-        const QStringList parts = step.split(u' ');
-        const QPoint at = parts.size() == 4 ? QPoint(parts[2].toInt(), parts[3].toInt())
-                                            : QPoint(parts[1].toInt(), parts[2].toInt());
-        const QColor shown = qcolor(c->pixel(clamped(c, at).x(), clamped(c, at).y()));
 
         perform(c, step);
 
         QVERIFY2(counter.picks() - picksBefore == picks[i],
-                 qPrintable(QStringLiteral("step %1 (%2) picked %3 times")
-                                .arg(i)
-                                .arg(step)
-                                .arg(counter.picks() - picksBefore)));
-        QCOMPARE(colourOf(*w), picks[i] ? shown : before);
-        QVERIFY2((w->confinement().control() == c) == bool(confined[i]),
-                 qPrintable(QStringLiteral("step %1 (%2)").arg(i).arg(step)));
+                 qPrintable(what +
+                            QStringLiteral(" picked %1 times").arg(counter.picks() - picksBefore)));
+        QVERIFY2(colourOf(*w) == (picks[i] ? shown : before),
+                 qPrintable(what + u": "_qs + colourOf(*w).name()));
+        QVERIFY2((w->confinement().control() == c) == bool(confined[i]), qPrintable(what));
         QVERIFY(!RefreshBlocked);
     }
     QCOMPARE(c->Tag, 0);
@@ -317,25 +337,25 @@ void tst_Picking::sequences()
 
 void tst_Picking::channelBarEnds_data()
 {
-    QTest::addColumn<QString>("control");
+    QTest::addColumn<Control>("control");
     QTest::addColumn<QPoint>("at");
     QTest::addColumn<QColor>("expected");
 
     // Start colour (37, 150, 220): a bar sets its own channel and keeps the other two.
-    QTest::newRow("pbR left edge") << "pbR" << QPoint(0, 12) << QColor(0, 150, 220);
-    QTest::newRow("pbR right edge") << "pbR" << QPoint(278, 12) << QColor(255, 150, 220);
-    QTest::newRow("pbR middle") << "pbR" << QPoint(139, 12) << QColor(128, 150, 220);
-    QTest::newRow("pbR top row") << "pbR" << QPoint(278, 0) << QColor(255, 150, 220);
-    QTest::newRow("pbR bottom row") << "pbR" << QPoint(0, 23) << QColor(0, 150, 220);
-    QTest::newRow("pbG left edge") << "pbG" << QPoint(0, 0) << QColor(37, 0, 220);
-    QTest::newRow("pbG right edge") << "pbG" << QPoint(278, 23) << QColor(37, 255, 220);
-    QTest::newRow("pbB left edge") << "pbB" << QPoint(0, 5) << QColor(37, 150, 0);
-    QTest::newRow("pbB right edge") << "pbB" << QPoint(278, 5) << QColor(37, 150, 255);
+    QTest::newRow("pbR left edge") << RedBar << QPoint(0, 12) << QColor(0, 150, 220);
+    QTest::newRow("pbR right edge") << RedBar << QPoint(278, 12) << QColor(255, 150, 220);
+    QTest::newRow("pbR middle") << RedBar << QPoint(139, 12) << QColor(128, 150, 220);
+    QTest::newRow("pbR top row") << RedBar << QPoint(278, 0) << QColor(255, 150, 220);
+    QTest::newRow("pbR bottom row") << RedBar << QPoint(0, 23) << QColor(0, 150, 220);
+    QTest::newRow("pbG left edge") << GreenBar << QPoint(0, 0) << QColor(37, 0, 220);
+    QTest::newRow("pbG right edge") << GreenBar << QPoint(278, 23) << QColor(37, 255, 220);
+    QTest::newRow("pbB left edge") << BlueBar << QPoint(0, 5) << QColor(37, 150, 0);
+    QTest::newRow("pbB right edge") << BlueBar << QPoint(278, 5) << QColor(37, 150, 255);
 }
 
 void tst_Picking::channelBarEnds()
 {
-    QFETCH(QString, control);
+    QFETCH(Control, control);
     QFETCH(QPoint, at);
     QFETCH(QColor, expected);
 
@@ -344,60 +364,63 @@ void tst_Picking::channelBarEnds()
     w->sbR->setValue(37);
     w->sbG->setValue(150);
     w->sbB->setValue(220);
-    clickOn(controlNamed(*w, control), at);
+    clickOn(controlOf(*w, control), at);
     QCOMPARE(colourOf(*w), expected);
     QCOMPARE(w->txtHexValue->text(), expected.name(QColor::HexRgb).toUpper());
 }
 
 void tst_Picking::spectrumColours_data()
 {
-    QTest::addColumn<QString>("control");
+    QTest::addColumn<Control>("control");
     QTest::addColumn<QPoint>("at");
     QTest::addColumn<QColor>("expected");
 
     // Every row of the horizontal spectrum is alike, every column of the vertical one.
-    QTest::newRow("horizontal x=0") << "ImageSpectrum1" << QPoint(0, 0) << QColor(255, 0, 0);
-    QTest::newRow("horizontal x=23") << "ImageSpectrum1" << QPoint(23, 16) << QColor(255, 130, 0);
-    QTest::newRow("horizontal x=45") << "ImageSpectrum1" << QPoint(45, 31) << QColor(255, 255, 0);
-    QTest::newRow("horizontal x=47") << "ImageSpectrum1" << QPoint(47, 3) << QColor(249, 255, 0);
-    QTest::newRow("horizontal x=100") << "ImageSpectrum1" << QPoint(100, 9) << QColor(0, 255, 45);
-    QTest::newRow("horizontal x=160") << "ImageSpectrum1" << QPoint(160, 20) << QColor(0, 130, 255);
-    QTest::newRow("horizontal x=206") << "ImageSpectrum1" << QPoint(206, 1) << QColor(125, 0, 255);
-    QTest::newRow("horizontal x=252") << "ImageSpectrum1" << QPoint(252, 30) << QColor(255, 0, 130);
-    QTest::newRow("horizontal x=275") << "ImageSpectrum1" << QPoint(275, 31) << QColor(255, 0, 0);
-    QTest::newRow("vertical y=0") << "ImageSpectrum2" << QPoint(0, 0) << QColor(255, 0, 0);
-    QTest::newRow("vertical y=31") << "ImageSpectrum2" << QPoint(16, 31) << QColor(255, 128, 0);
-    QTest::newRow("vertical y=64") << "ImageSpectrum2" << QPoint(31, 64) << QColor(251, 255, 0);
-    QTest::newRow("vertical y=94") << "ImageSpectrum2" << QPoint(5, 94) << QColor(127, 255, 0);
-    QTest::newRow("vertical y=157") << "ImageSpectrum2" << QPoint(20, 157) << QColor(0, 255, 128);
-    QTest::newRow("vertical y=220") << "ImageSpectrum2" << QPoint(8, 220) << QColor(0, 127, 255);
-    QTest::newRow("vertical y=283") << "ImageSpectrum2" << QPoint(30, 283) << QColor(128, 0, 255);
-    QTest::newRow("vertical y=348") << "ImageSpectrum2" << QPoint(1, 348) << QColor(255, 0, 129);
-    QTest::newRow("vertical y=382") << "ImageSpectrum2" << QPoint(12, 382) << QColor(255, 0, 0);
+    QTest::newRow("horizontal x=0") << HorizontalSpectrum << QPoint(0, 0) << QColor(255, 0, 0);
+    QTest::newRow("horizontal x=23") << HorizontalSpectrum << QPoint(23, 16) << QColor(255, 130, 0);
+    QTest::newRow("horizontal x=45") << HorizontalSpectrum << QPoint(45, 31) << QColor(255, 255, 0);
+    QTest::newRow("horizontal x=47") << HorizontalSpectrum << QPoint(47, 3) << QColor(249, 255, 0);
+    QTest::newRow("horizontal x=100") << HorizontalSpectrum << QPoint(100, 9) << QColor(0, 255, 45);
+    QTest::newRow("horizontal x=160")
+        << HorizontalSpectrum << QPoint(160, 20) << QColor(0, 130, 255);
+    QTest::newRow("horizontal x=206")
+        << HorizontalSpectrum << QPoint(206, 1) << QColor(125, 0, 255);
+    QTest::newRow("horizontal x=252")
+        << HorizontalSpectrum << QPoint(252, 30) << QColor(255, 0, 130);
+    QTest::newRow("horizontal x=275") << HorizontalSpectrum << QPoint(275, 31) << QColor(255, 0, 0);
+    QTest::newRow("vertical y=0") << VerticalSpectrum << QPoint(0, 0) << QColor(255, 0, 0);
+    QTest::newRow("vertical y=31") << VerticalSpectrum << QPoint(16, 31) << QColor(255, 128, 0);
+    QTest::newRow("vertical y=64") << VerticalSpectrum << QPoint(31, 64) << QColor(251, 255, 0);
+    QTest::newRow("vertical y=94") << VerticalSpectrum << QPoint(5, 94) << QColor(127, 255, 0);
+    QTest::newRow("vertical y=157") << VerticalSpectrum << QPoint(20, 157) << QColor(0, 255, 128);
+    QTest::newRow("vertical y=220") << VerticalSpectrum << QPoint(8, 220) << QColor(0, 127, 255);
+    QTest::newRow("vertical y=283") << VerticalSpectrum << QPoint(30, 283) << QColor(128, 0, 255);
+    QTest::newRow("vertical y=348") << VerticalSpectrum << QPoint(1, 348) << QColor(255, 0, 129);
+    QTest::newRow("vertical y=382") << VerticalSpectrum << QPoint(12, 382) << QColor(255, 0, 0);
 }
 
 void tst_Picking::spectrumColours()
 {
-    QFETCH(QString, control);
+    QFETCH(Control, control);
     QFETCH(QPoint, at);
     QFETCH(QColor, expected);
 
     auto w = showWindow(English);
     QVERIFY(w);
-    clickOn(controlNamed(*w, control), at);
+    clickOn(controlOf(*w, control), at);
     QCOMPARE(colourOf(*w), expected);
 }
 
 void tst_Picking::webSafeViewPicksWebSafe_data()
 {
-    QTest::addColumn<QString>("control");
-    for (const QString& name : ControlNames)
-        QTest::newRow(qPrintable(name)) << name;
+    QTest::addColumn<Control>("control");
+    for (Control control = 0; control < Control(MainLayout::Pickable.size()); ++control)
+        QTest::newRow(nameOf(control)) << control;
 }
 
 void tst_Picking::webSafeViewPicksWebSafe()
 {
-    QFETCH(QString, control);
+    QFETCH(Control, control);
 
     auto w = showWindow(English);
     QVERIFY(w);
@@ -406,17 +429,19 @@ void tst_Picking::webSafeViewPicksWebSafe()
     w->sbB->setValue(200);
     QTest::keyClick(w.get(), Qt::Key_F8);
     QVERIFY(WebSafeView);
-    ImageView* c = controlNamed(*w, control);
+    ImageView* c = controlOf(*w, control);
     const bool across = c->width() > c->height();
     const int extent = across ? c->width() : c->height();
     for (int i = 0; i < extent; ++i) {
         const QPoint at = across ? QPoint(i, c->height() / 2) : QPoint(c->width() / 2, i);
         clickOn(c, at);
         const QColor picked = colourOf(*w);
-        QVERIFY2(isWebSafe(picked),
-                 qPrintable(QStringLiteral("%1 at %2: %3").arg(control).arg(i).arg(picked.name())));
+        QVERIFY2(isWebSafe(picked), qPrintable(QStringLiteral("%1 at %2: %3")
+                                                   .arg(QLatin1String(nameOf(control)))
+                                                   .arg(i)
+                                                   .arg(picked.name())));
         // A bar keeps the web-safe steps of the two channels it does not show.
-        if (control == u"pbR") {
+        if (control == RedBar) {
             QCOMPARE(picked.green(), 102);
             QCOMPARE(picked.blue(), 204);
         }
@@ -430,15 +455,15 @@ void tst_Picking::pickOfTheShownColourRefreshes_data()
 
 void tst_Picking::pickOfTheShownColourRefreshes()
 {
-    QFETCH(QString, control);
+    QFETCH(Control, control);
 
     auto w = showWindow(English);
     QVERIFY(w);
-    ImageView* c = controlNamed(*w, control);
+    ImageView* c = controlOf(*w, control);
     const QPoint at(c->width() / 3, c->height() / 3);
     // Along a bar's height and across a spectrum the colour does not change.
-    const QPoint alike = control == u"ImageSpectrum2" ? QPoint(c->width() - 1, at.y())
-                                                      : QPoint(at.x(), c->height() - 1);
+    const QPoint alike = control == VerticalSpectrum ? QPoint(c->width() - 1, at.y())
+                                                     : QPoint(at.x(), c->height() - 1);
     clickOn(c, at);
     const QColor shown = colourOf(*w);
     QSignalSpy r(w->sbR, &QScrollBar::valueChanged);
@@ -459,24 +484,27 @@ void tst_Picking::pickOfTheShownColourRefreshes()
 
 void tst_Picking::lostDragEnds_data()
 {
-    QTest::addColumn<QString>("control");
-    QTest::addColumn<QString>("how");
-    for (const char* name : {"pbG", "ImageSpectrum2"}) {
-        QTest::addRow("%s, window deactivated", name) << QString::fromLatin1(name) << "deactivate";
-        QTest::addRow("%s, preview opened with F12", name)
-            << QString::fromLatin1(name) << "preview";
+    QTest::addColumn<Control>("control");
+    QTest::addColumn<LostRelease>("how");
+    for (Control control : {GreenBar, VerticalSpectrum}) {
+        QTest::addRow("%s, window deactivated", nameOf(control))
+            << control << LostRelease::Deactivated;
+        QTest::addRow("%s, preview opened with F12", nameOf(control))
+            << control << LostRelease::Preview;
+        QTest::addRow("%s, a modal dialog opened", nameOf(control))
+            << control << LostRelease::ModalDialog;
     }
 }
 
 // A drag whose release never reaches its control ends all the same, and frees the pointer.
 void tst_Picking::lostDragEnds()
 {
-    QFETCH(QString, control);
-    QFETCH(QString, how);
+    QFETCH(Control, control);
+    QFETCH(LostRelease, how);
 
     auto w = showWindow(English);
     QVERIFY(w);
-    ImageView* c = controlNamed(*w, control);
+    ImageView* c = controlOf(*w, control);
     const QPoint a(c->width() / 4, c->height() / 4);
     const QPoint b(3 * c->width() / 4, 3 * c->height() / 4);
     pressOn(c, Qt::LeftButton, a);
@@ -484,17 +512,27 @@ void tst_Picking::lostDragEnds()
     QCOMPARE(w->confinement().control(), c);
 
     QWidget other;
-    if (how == u"deactivate") {
+    switch (how) {
+    case LostRelease::Deactivated:
         other.resize(100, 100);
         other.show();
         other.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&other));
         QTRY_VERIFY(!w->isActiveWindow());
-    } else {
+        break;
+    case LostRelease::Preview:
         frmTest = new TfrmTest;
         QTimer::singleShot(0, frmTest, [] { frmTest->FormKeyDown(); });
         QTest::keyClick(w.get(), Qt::Key_F12);
         QCOMPARE(frmTest->result(), 1);
+        break;
+    case LostRelease::ModalDialog: {
+        // Any modal window, not only the program's own commands.
+        QDialog modal(w.get());
+        whenShown(&modal, [&modal] { modal.reject(); });
+        modal.exec();
+        break;
+    }
     }
     QCOMPARE(c->Tag, 0);
     QVERIFY(!w->confinement().control());
@@ -544,8 +582,9 @@ void tst_Picking::pickShowsColourUnderPointer()
     w->sbG->setValue(180);
     w->sbB->setValue(30);
     QTest::qWait(50);
-    for (const QString& name : ControlNames) {
-        ImageView* c = controlNamed(*w, name);
+    for (Control control = 0; control < Control(MainLayout::Pickable.size()); ++control) {
+        ImageView* c = controlOf(*w, control);
+        const QLatin1String name(nameOf(control));
         const QImage shot = w->grab().toImage();
         const qreal ratio = shot.devicePixelRatio();
         QCOMPARE(ratio, requestedScale());

@@ -71,6 +71,9 @@ inline constexpr std::array Controls{lblR,
                                      ImageSpectrum1,
                                      ImageSpectrum2};
 
+// The controls a colour is picked from with the pointer, in the order of the window's list.
+inline constexpr std::array Pickable{pbR, pbG, pbB, ImageSpectrum1, ImageSpectrum2};
+
 // The controls drawn with a black frame and a sunken bevel around them.
 inline constexpr std::array Framed{pbR, pbG, pbB, pbColor, ImageSpectrum1, ImageSpectrum2};
 
