@@ -93,18 +93,34 @@ bool isWebSafe(const QImage& image)
     return true;
 }
 
-QWidget* controlNamed(const TfrmMain& w, const QString& name)
+// The control that has the focus when a key is pressed, as a table column.
+enum class Focus { HexBox, GreenBar, LighterButton };
+
+QWidget* focusedControl(const TfrmMain& w, Focus focus)
 {
-    if (name == u"txtHexValue")
+    switch (focus) {
+    case Focus::HexBox:
         return w.txtHexValue;
-    if (name == u"sbG")
+    case Focus::GreenBar:
         return w.sbG;
-    if (name == u"btnLighter")
+    case Focus::LighterButton:
         return w.btnLighter;
-    return w.sbR;
+    }
+    Q_UNREACHABLE();
 }
 
+// A button of the window as a table column.
+using Button = QPushButton* TfrmMain::*;
+
+// How the colour dialog ends: accepted, rejected, or by the keys F8 and then Esc typed into
+// it, which belong to the dialog and not to the main window.
+enum class DialogEnding { Accept, Reject, Keys };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Focus)
+Q_DECLARE_METATYPE(Button)
+Q_DECLARE_METATYPE(DialogEnding)
 
 class tst_Commands : public QObject
 {
@@ -157,36 +173,36 @@ void tst_Commands::cleanup()
 
 void tst_Commands::buttons_data()
 {
-    QTest::addColumn<QString>("button");
+    QTest::addColumn<Button>("button");
     QTest::addColumn<QColor>("start");
     QTest::addColumn<QColor>("webSafe");
     QTest::addColumn<QColor>("expected");
     QTest::addColumn<int>("changes");
     QTest::addColumn<int>("refreshes");
 
-    QTest::newRow("web-safe") << "btnWebSafe" << QColor(24, 25, 229) << QColor(0, 51, 255)
-                              << QColor(0, 51, 255) << 3 << 1;
+    QTest::newRow("web-safe") << Button(&TfrmMain::btnWebSafe) << QColor(24, 25, 229)
+                              << QColor(0, 51, 255) << QColor(0, 51, 255) << 3 << 1;
     QTest::newRow("web-safe, already web-safe")
-        << "btnWebSafe" << QColor(51, 102, 153) << QColor(51, 102, 153) << QColor(51, 102, 153) << 0
-        << 1;
-    QTest::newRow("darker") << "btnDarker" << QColor(100, 130, 20) << QColor(102, 153, 0)
-                            << QColor(51, 102, 0) << 5 << 2;
-    QTest::newRow("lighter") << "btnLighter" << QColor(100, 130, 20) << QColor(102, 153, 0)
-                             << QColor(153, 204, 51) << 6 << 2;
+        << Button(&TfrmMain::btnWebSafe) << QColor(51, 102, 153) << QColor(51, 102, 153)
+        << QColor(51, 102, 153) << 0 << 1;
+    QTest::newRow("darker") << Button(&TfrmMain::btnDarker) << QColor(100, 130, 20)
+                            << QColor(102, 153, 0) << QColor(51, 102, 0) << 5 << 2;
+    QTest::newRow("lighter") << Button(&TfrmMain::btnLighter) << QColor(100, 130, 20)
+                             << QColor(102, 153, 0) << QColor(153, 204, 51) << 6 << 2;
     QTest::newRow("lighter stops at 255")
-        << "btnLighter" << QColor(230, 230, 230) << QColor(255, 255, 255) << QColor(255, 255, 255)
-        << 3 << 2;
-    QTest::newRow("darker at black")
-        << "btnDarker" << QColor(0, 0, 0) << QColor(0, 0, 0) << QColor(0, 0, 0) << 0 << 2;
-    QTest::newRow("lighter at white") << "btnLighter" << QColor(255, 255, 255)
+        << Button(&TfrmMain::btnLighter) << QColor(230, 230, 230) << QColor(255, 255, 255)
+        << QColor(255, 255, 255) << 3 << 2;
+    QTest::newRow("darker at black") << Button(&TfrmMain::btnDarker) << QColor(0, 0, 0)
+                                     << QColor(0, 0, 0) << QColor(0, 0, 0) << 0 << 2;
+    QTest::newRow("lighter at white") << Button(&TfrmMain::btnLighter) << QColor(255, 255, 255)
                                       << QColor(255, 255, 255) << QColor(255, 255, 255) << 0 << 2;
-    QTest::newRow("darker stops at 0")
-        << "btnDarker" << QColor(30, 60, 255) << QColor(51, 51, 255) << QColor(0, 0, 204) << 5 << 2;
+    QTest::newRow("darker stops at 0") << Button(&TfrmMain::btnDarker) << QColor(30, 60, 255)
+                                       << QColor(51, 51, 255) << QColor(0, 0, 204) << 5 << 2;
 }
 
 void tst_Commands::buttons()
 {
-    QFETCH(QString, button);
+    QFETCH(Button, button);
     QFETCH(QColor, start);
     QFETCH(QColor, webSafe);
     QFETCH(QColor, expected);
@@ -195,9 +211,7 @@ void tst_Commands::buttons()
 
     auto w = makeWindow();
     setColour(*w, start);
-    QPushButton* pressed = button == u"btnWebSafe"  ? w->btnWebSafe
-                           : button == u"btnDarker" ? w->btnDarker
-                                                    : w->btnLighter;
+    QPushButton* pressed = (*w).*button;
     // The colour after the web-safe step, seen right after its own refresh.
     QColor afterWebSafe;
     QString hexAfterWebSafe;
@@ -317,26 +331,26 @@ void tst_Commands::hexBoxTakesSevenCharacters()
 
 void tst_Commands::escape_data()
 {
-    QTest::addColumn<QString>("focus");
+    QTest::addColumn<Focus>("focus");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QColor>("start");
     QTest::addColumn<int>("changes");
 
     QTest::newRow("from the hex box")
-        << "txtHexValue" << int(Qt::NoModifier) << QColor(1, 2, 3) << 3;
+        << Focus::HexBox << int(Qt::NoModifier) << QColor(1, 2, 3) << 3;
     QTest::newRow("from the hex box at black")
-        << "txtHexValue" << int(Qt::NoModifier) << QColor(0, 0, 0) << 0;
+        << Focus::HexBox << int(Qt::NoModifier) << QColor(0, 0, 0) << 0;
     QTest::newRow("shift, from a scroll bar")
-        << "sbG" << int(Qt::ShiftModifier) << QColor(0, 200, 0) << 1;
+        << Focus::GreenBar << int(Qt::ShiftModifier) << QColor(0, 200, 0) << 1;
     QTest::newRow("ctrl, from a button")
-        << "btnLighter" << int(Qt::ControlModifier) << QColor(255, 255, 255) << 3;
+        << Focus::LighterButton << int(Qt::ControlModifier) << QColor(255, 255, 255) << 3;
     QTest::newRow("at black, from a button")
-        << "btnLighter" << int(Qt::NoModifier) << QColor(0, 0, 0) << 0;
+        << Focus::LighterButton << int(Qt::NoModifier) << QColor(0, 0, 0) << 0;
 }
 
 void tst_Commands::escape()
 {
-    QFETCH(QString, focus);
+    QFETCH(Focus, focus);
     QFETCH(int, modifiers);
     QFETCH(QColor, start);
     QFETCH(int, changes);
@@ -344,7 +358,7 @@ void tst_Commands::escape()
     auto w = showWindow();
     QVERIFY(w);
     setColour(*w, start);
-    QWidget* focused = controlNamed(*w, focus);
+    QWidget* focused = focusedControl(*w, focus);
     focused->setFocus();
     QCOMPARE(QApplication::focusWidget(), focused);
     const ChangeCounter changeEvents(*w);
@@ -362,13 +376,16 @@ void tst_Commands::escape()
 
 void tst_Commands::keysGoOnToTheControl_data()
 {
-    QTest::addColumn<QString>("focus");
+    QTest::addColumn<Focus>("focus");
     QTest::addColumn<int>("key");
 
-    for (const char* focus : {"txtHexValue", "sbG", "btnLighter"}) {
-        QTest::addRow("Esc to %s", focus) << QString::fromLatin1(focus) << int(Qt::Key_Escape);
-        QTest::addRow("F8 to %s", focus) << QString::fromLatin1(focus) << int(Qt::Key_F8);
-        QTest::addRow("A to %s", focus) << QString::fromLatin1(focus) << int(Qt::Key_A);
+    const std::pair<Focus, const char*> controls[] = {{Focus::HexBox, "txtHexValue"},
+                                                      {Focus::GreenBar, "sbG"},
+                                                      {Focus::LighterButton, "btnLighter"}};
+    for (const auto& [focus, name] : controls) {
+        QTest::addRow("Esc to %s", name) << focus << int(Qt::Key_Escape);
+        QTest::addRow("F8 to %s", name) << focus << int(Qt::Key_F8);
+        QTest::addRow("A to %s", name) << focus << int(Qt::Key_A);
     }
 }
 
@@ -376,13 +393,13 @@ void tst_Commands::keysGoOnToTheControl_data()
 // then reaches that control, once.
 void tst_Commands::keysGoOnToTheControl()
 {
-    QFETCH(QString, focus);
+    QFETCH(Focus, focus);
     QFETCH(int, key);
 
     auto w = showWindow();
     QVERIFY(w);
     setColour(*w, QColor(1, 2, 3));
-    QWidget* focused = controlNamed(*w, focus);
+    QWidget* focused = focusedControl(*w, focus);
     focused->setFocus();
     const KeyRecorder control(focused, *w);
 
@@ -535,26 +552,24 @@ void tst_Commands::preview()
 
 void tst_Commands::colourDialog_data()
 {
-    // How the dialog ends: "accept", "reject", or the keys F8 and then Esc typed into it, which
-    // belong to the dialog and not to the main window.
-    QTest::addColumn<QString>("ending");
+    QTest::addColumn<DialogEnding>("ending");
     QTest::addColumn<QColor>("chosen");
     QTest::addColumn<QColor>("expected");
     QTest::addColumn<int>("changes");
 
     const QColor shown(10, 20, 30);
-    QTest::newRow("cancelled") << "reject" << QColor(1, 2, 3) << shown << 0;
-    QTest::newRow("cancelled with Esc") << "keys" << QColor(1, 2, 3) << shown << 0;
-    QTest::newRow("confirmed, colour already shown") << "accept" << shown << shown << 0;
+    QTest::newRow("cancelled") << DialogEnding::Reject << QColor(1, 2, 3) << shown << 0;
+    QTest::newRow("cancelled with Esc") << DialogEnding::Keys << QColor(1, 2, 3) << shown << 0;
+    QTest::newRow("confirmed, colour already shown") << DialogEnding::Accept << shown << shown << 0;
     QTest::newRow("confirmed, new colour")
-        << "accept" << QColor(200, 100, 50) << QColor(200, 100, 50) << 3;
+        << DialogEnding::Accept << QColor(200, 100, 50) << QColor(200, 100, 50) << 3;
     QTest::newRow("confirmed, one channel differs")
-        << "accept" << QColor(10, 20, 31) << QColor(10, 20, 31) << 1;
+        << DialogEnding::Accept << QColor(10, 20, 31) << QColor(10, 20, 31) << 1;
 }
 
 void tst_Commands::colourDialog()
 {
-    QFETCH(QString, ending);
+    QFETCH(DialogEnding, ending);
     QFETCH(QColor, chosen);
     QFETCH(QColor, expected);
     QFETCH(int, changes);
@@ -578,13 +593,17 @@ void tst_Commands::colourDialog()
         w->client()->repaint();
         refreshesWhileOpen = w->refreshCount() - before;
         w->colorDialog()->setCurrentColor(chosen);
-        if (ending == u"accept") {
+        switch (ending) {
+        case DialogEnding::Accept:
             w->colorDialog()->accept();
-        } else if (ending == u"reject") {
+            break;
+        case DialogEnding::Reject:
             w->colorDialog()->reject();
-        } else {
+            break;
+        case DialogEnding::Keys:
             QTest::keyClick(w->colorDialog(), Qt::Key_F8);
             QTest::keyClick(w->colorDialog(), Qt::Key_Escape);
+            break;
         }
         endedAtOnce = !w->colorDialog()->isVisible();
     });
@@ -631,6 +650,11 @@ void tst_Commands::swatchDoubleClick()
         QTest::keyClicks(w->txtHexValue, typed);
     }
     w->btnLighter->setFocus();
+    // Text typed but not applied survives the repaints of the box and of a hovered button.
+    QTest::mouseMove(w->btnDarker);
+    w->btnDarker->repaint();
+    w->txtHexValue->repaint();
+    QCOMPARE(w->txtHexValue->text(), typed.isEmpty() ? u"#0A141E"_qs : typed);
     QGuiApplication::clipboard()->setText(u"before"_qs);
     const int before = w->refreshCount();
 
@@ -649,10 +673,13 @@ void tst_Commands::about_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("body");
-    QTest::newRow("swedish") << Swedish << u"Om Tintwell 1.20"_qs
-                             << Texts::aboutBody(Texts::text(Texts::AboutBodyWords, true));
-    QTest::newRow("english") << English << u"About Orvo-Tintwell 1.20"_qs
-                             << Texts::aboutBody(Texts::text(Texts::AboutBodyWords, false));
+    QTest::addColumn<bool>("byShortcut");
+    QTest::newRow("swedish, F1") << Swedish << u"Om Tintwell 1.20"_qs
+                                 << u"Skapat av Tintwell Project. (https://tintwell.example.org)"_qs
+                                 << true;
+    QTest::newRow("english, menu item")
+        << English << u"About Orvo-Tintwell 1.20"_qs
+        << u"Created by Tintwell Project. (https://tintwell.example.org)"_qs << false;
 }
 
 void tst_Commands::about()
@@ -660,6 +687,7 @@ void tst_Commands::about()
     QFETCH(QStringList, arguments);
     QFETCH(QString, caption);
     QFETCH(QString, body);
+    QFETCH(bool, byShortcut);
 
     int shown = 0;
     QObject* shownOwner = nullptr;
@@ -677,8 +705,11 @@ void tst_Commands::about()
     w->txtHexValue->setFocus();
     const int before = w->refreshCount();
 
-    // F1 from the hex box, through the menu's shortcut.
-    QTest::keyClick(w->txtHexValue, Qt::Key_F1);
+    // F1 from the hex box, through the menu's shortcut, or the menu item itself.
+    if (byShortcut)
+        QTest::keyClick(w->txtHexValue, Qt::Key_F1);
+    else
+        w->mnuMainHelpAbout->trigger();
 
     QCOMPARE(shown, 1);
     QCOMPARE(shownOwner, w.get());

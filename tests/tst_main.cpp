@@ -26,6 +26,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 using namespace WindowTestSupport;
 
@@ -34,6 +35,19 @@ namespace {
 QRgb rgbOf(TColor color)
 {
     return qRgb(FormToolz::RedOf(color), FormToolz::GreenOf(color), FormToolz::BlueOf(color));
+}
+
+// Waits until `counter` has seen no paint for a while: the paints already asked for are done.
+bool waitUntilQuiet(const PaintCounter& counter)
+{
+    int last = -1;
+    return QTest::qWaitFor(
+        [&] {
+            const bool quiet = counter.count == last;
+            last = counter.count;
+            return quiet;
+        },
+        5000);
 }
 
 QString hexOf(const TfrmMain& w)
@@ -47,7 +61,12 @@ void rejectWhenShown(QDialog* dialog)
     whenShown(dialog, [dialog] { dialog->reject(); });
 }
 
+// A button of the window as a table column.
+using Button = QPushButton* TfrmMain::*;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Button)
 
 class tst_Main : public QObject
 {
@@ -64,13 +83,6 @@ private slots:
     void scrollBarMoveUpdatesEveryView();
     void positionSetterClampsAndRefreshesOnChange();
     void webSafeViewChangesPicturesNotState();
-    void refreshesPerCommand_data();
-    void refreshesPerCommand();
-    void colourDialogHoldsRefreshBlocked();
-    void hexBoxTyping();
-    void swatchDoubleClickCopies();
-    void aboutBox_data();
-    void aboutBox();
     void decoration_data();
     void decoration();
     void blockedRepaintKeepsDecoration();
@@ -82,10 +94,7 @@ private slots:
     void tabOrder();
     void spectraAreStable();
     void idleWindowDoesNotRepaint();
-    void picksThroughTheMouse();
     void pickCoordinatesAreClamped();
-    void lostReleaseEndsDrag_data();
-    void lostReleaseEndsDrag();
     void pickMatchesScreen();
 };
 
@@ -136,6 +145,11 @@ void tst_Main::geometry()
         {MainLayout::ImageSpectrum1, w->ImageSpectrum1},
         {MainLayout::ImageSpectrum2, w->ImageSpectrum2}};
     QCOMPARE(std::size(placed), MainLayout::Controls.size());
+    // The window's list of pickable controls follows the table's.
+    const auto pickables = w->pickables();
+    QCOMPARE(pickables.size(), MainLayout::Pickable.size());
+    for (std::size_t i = 0; i < pickables.size(); ++i)
+        QCOMPARE(pickables[i]->geometry(), MainLayout::Pickable[i].bounds);
     // The window has no control that the table leaves out.
     QCOMPARE(w->client()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(),
              qsizetype(std::size(placed)));
@@ -311,171 +325,6 @@ void tst_Main::webSafeViewChangesPicturesNotState()
     QCOMPARE(w->currentColor(), RGBColor(10, 20, 30));
 }
 
-void tst_Main::refreshesPerCommand_data()
-{
-    QTest::addColumn<QString>("command");
-    QTest::addColumn<QColor>("start");
-    QTest::addColumn<QColor>("expected");
-    QTest::addColumn<int>("refreshes");
-    QTest::newRow("web-safe") << "websafe" << QColor(24, 25, 229) << QColor(0, 51, 255) << 1;
-    QTest::newRow("darker") << "darker" << QColor(100, 130, 20) << QColor(51, 102, 0) << 2;
-    QTest::newRow("lighter") << "lighter" << QColor(100, 130, 20) << QColor(153, 204, 51) << 2;
-    QTest::newRow("lighter stops at 255")
-        << "lighter" << QColor(230, 230, 230) << QColor(255, 255, 255) << 2;
-    QTest::newRow("darker at black") << "darker" << QColor(0, 0, 0) << QColor(0, 0, 0) << 2;
-    QTest::newRow("esc") << "esc" << QColor(1, 2, 3) << QColor(0, 0, 0) << 1;
-    QTest::newRow("esc at black") << "esc" << QColor(0, 0, 0) << QColor(0, 0, 0) << 1;
-    QTest::newRow("f8") << "f8" << QColor(1, 2, 3) << QColor(1, 2, 3) << 1;
-    QTest::newRow("hex #ff8000") << "hex:#ff8000" << QColor(0, 0, 0) << QColor(255, 128, 0) << 1;
-    QTest::newRow("hex unreadable pair")
-        << "hex:#GG0010" << QColor(9, 9, 9) << QColor(0, 0, 16) << 1;
-    QTest::newRow("hex too short") << "hex:#12345" << QColor(9, 9, 9) << QColor(9, 9, 9) << 0;
-    QTest::newRow("hex without #") << "hex:FF8000#" << QColor(9, 9, 9) << QColor(9, 9, 9) << 0;
-    QTest::newRow("pick") << "pick" << QColor(0, 7, 9) << QColor(255, 7, 9) << 1;
-    QTest::newRow("pick same colour") << "pick" << QColor(255, 7, 9) << QColor(255, 7, 9) << 1;
-}
-
-void tst_Main::refreshesPerCommand()
-{
-    QFETCH(QString, command);
-    QFETCH(QColor, start);
-    QFETCH(QColor, expected);
-    QFETCH(int, refreshes);
-    auto w = makeWindow();
-    setColour(*w, start.red(), start.green(), start.blue());
-    const int before = w->refreshCount();
-    if (command == u"websafe")
-        w->btnWebSafe->click();
-    else if (command == u"darker")
-        w->btnDarker->click();
-    else if (command == u"lighter")
-        w->btnLighter->click();
-    else if (command == u"esc")
-        w->FormKeyDown(Qt::Key_Escape, Qt::ShiftModifier);
-    else if (command == u"f8")
-        w->FormKeyDown(Qt::Key_F8, Qt::ControlModifier);
-    else if (command == u"pick") {
-        w->pbRMouseDown(Qt::RightButton, {}, 278, 3);
-        w->pbRMouseUp(Qt::RightButton, {}, 278, 3);
-        refreshes *= 2;
-    } else if (command.startsWith(u"hex:")) {
-        w->txtHexValue->setText(command.mid(4));
-        QChar enter(13);
-        w->txtHexValueKeyPress(enter);
-        QVERIFY(enter.isNull());
-    }
-    QVERIFY(!RefreshBlocked);
-    QCOMPARE(w->refreshCount() - before, refreshes);
-    QCOMPARE(QColor(rgbOf(w->currentColor())), expected);
-    if (refreshes > 0)
-        QCOMPARE(hexOf(*w), expected.name(QColor::HexRgb).toUpper());
-}
-
-void tst_Main::colourDialogHoldsRefreshBlocked()
-{
-    auto w = showWindow();
-    QVERIFY(w);
-    setColour(*w, 10, 20, 30);
-    bool blockedWhileOpen = false;
-    QColor preselected;
-    QTimer::singleShot(0, w.get(), [&] {
-        blockedWhileOpen = RefreshBlocked;
-        preselected = w->colorDialog()->currentColor();
-        w->colorDialog()->setCurrentColor(QColor(1, 2, 3));
-        w->colorDialog()->reject();
-    });
-    int before = w->refreshCount();
-    w->btnColorPicker->click();
-    QVERIFY(blockedWhileOpen);
-    QCOMPARE(preselected, QColor(10, 20, 30));
-    QCOMPARE(w->currentColor(), RGBColor(10, 20, 30));
-    QCOMPARE(w->refreshCount() - before, 1);
-    QVERIFY(!RefreshBlocked);
-
-    QTimer::singleShot(0, w.get(), [&] {
-        w->colorDialog()->setCurrentColor(QColor(200, 100, 50));
-        w->colorDialog()->accept();
-    });
-    before = w->refreshCount();
-    w->btnColorPicker->click();
-    QCOMPARE(w->currentColor(), RGBColor(200, 100, 50));
-    QCOMPARE(w->refreshCount() - before, 1);
-}
-
-void tst_Main::hexBoxTyping()
-{
-    auto w = showWindow();
-    QVERIFY(w);
-    w->txtHexValue->setFocus();
-    w->txtHexValue->clear();
-    QTest::keyClicks(w->txtHexValue, u"#ff80001"_qs);
-    QCOMPARE(w->txtHexValue->text(), u"#ff8000"_qs);
-    QSignalSpy returnPressed(w->txtHexValue, &QLineEdit::returnPressed);
-    QTest::keyClick(w->txtHexValue, Qt::Key_Return);
-    QCOMPARE(returnPressed.count(), 0);
-    QCOMPARE(w->currentColor(), RGBColor(255, 128, 0));
-    QCOMPARE(hexOf(*w), u"#FF8000"_qs);
-
-    // The code already shown: no rewrite, so the whole text stays selected.
-    QTest::keyClick(w->txtHexValue, Qt::Key_End);
-    const int before = w->refreshCount();
-    QTest::keyClick(w->txtHexValue, Qt::Key_Enter, Qt::KeypadModifier);
-    QCOMPARE(w->refreshCount() - before, 1);
-    QCOMPARE(w->txtHexValue->selectedText(), u"#FF8000"_qs);
-}
-
-void tst_Main::swatchDoubleClickCopies()
-{
-    auto w = showWindow();
-    QVERIFY(w);
-    w->txtHexValue->setFocus();
-    QTest::keyClick(w->txtHexValue, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(w->txtHexValue, u"#12"_qs);
-    // Text typed but not applied survives the repaints of the box and of a hovered button.
-    QTest::qWait(50);
-    QTest::mouseMove(w->btnDarker);
-    w->btnDarker->repaint();
-    w->txtHexValue->repaint();
-    QTest::qWait(50);
-    QCOMPARE(w->txtHexValue->text(), u"#12"_qs);
-    QTest::mouseDClick(w->pbColor, Qt::LeftButton, {}, QPoint(5, 5));
-    QCOMPARE(QGuiApplication::clipboard()->text(), u"#12"_qs);
-    QCOMPARE(QApplication::focusWidget(), w->txtHexValue);
-    QCOMPARE(w->txtHexValue->selectedText(), u"#12"_qs);
-    QCOMPARE(w->currentColor(), clBlack);
-}
-
-void tst_Main::aboutBox_data()
-{
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("body");
-    QTest::newRow("swedish") << Swedish << u"Om Tintwell 1.20"_qs
-                             << Texts::aboutBody(u"Skapat av"_qs);
-    QTest::newRow("english") << English << u"About Orvo-Tintwell 1.20"_qs
-                             << Texts::aboutBody(u"Created by"_qs);
-}
-
-void tst_Main::aboutBox()
-{
-    QFETCH(QStringList, arguments);
-    QFETCH(QString, caption);
-    QFETCH(QString, body);
-    QObject* shownOwner = nullptr;
-    QString shownCaption;
-    QString shownBody;
-    platform::setMessageBoxService([&](QObject* owner, const QString& text, const QString& cap) {
-        shownOwner = owner;
-        shownBody = text;
-        shownCaption = cap;
-    });
-    auto w = makeWindow(arguments);
-    w->mnuMainHelpAbout->trigger();
-    QCOMPARE(shownOwner, w.get());
-    QCOMPARE(shownCaption, caption);
-    QCOMPARE(shownBody, body);
-}
-
 void tst_Main::decoration_data()
 {
     QTest::addColumn<QColor>("face");
@@ -600,33 +449,40 @@ void tst_Main::accessKeysClickButtons_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("key");
-    QTest::addColumn<QString>("button");
-    QTest::newRow("swedish Alt+F colour picker") << Swedish << int(Qt::Key_F) << "picker";
-    QTest::newRow("english Alt+C colour picker") << English << int(Qt::Key_C) << "picker";
-    QTest::newRow("english Alt+F file menu") << English << int(Qt::Key_F) << "file";
-    QTest::newRow("swedish Alt+L lighter") << Swedish << int(Qt::Key_L) << "lighter";
-    QTest::newRow("english Alt+D darker") << English << int(Qt::Key_D) << "darker";
+    QTest::addColumn<Button>("button"); // null: no button, the File menu opens
+    QTest::newRow("swedish Alt+F colour picker")
+        << Swedish << int(Qt::Key_F) << Button(&TfrmMain::btnColorPicker);
+    QTest::newRow("english Alt+C colour picker")
+        << English << int(Qt::Key_C) << Button(&TfrmMain::btnColorPicker);
+    QTest::newRow("english Alt+F file menu") << English << int(Qt::Key_F) << Button(nullptr);
+    QTest::newRow("swedish Alt+L lighter")
+        << Swedish << int(Qt::Key_L) << Button(&TfrmMain::btnLighter);
+    QTest::newRow("english Alt+D darker")
+        << English << int(Qt::Key_D) << Button(&TfrmMain::btnDarker);
 }
 
 void tst_Main::accessKeysClickButtons()
 {
     QFETCH(QStringList, arguments);
     QFETCH(int, key);
-    QFETCH(QString, button);
+    QFETCH(Button, button);
     auto w = showWindow(arguments);
     QVERIFY(w);
-    QPushButton* target = button == u"picker"    ? w->btnColorPicker
-                          : button == u"lighter" ? w->btnLighter
-                                                 : w->btnDarker;
-    QSignalSpy clicked(target, &QPushButton::clicked);
+    std::vector<std::pair<QPushButton*, std::unique_ptr<QSignalSpy>>> clicks;
+    for (QPushButton* each : {w->btnWebSafe, w->btnColorPicker, w->btnLighter, w->btnDarker})
+        clicks.emplace_back(each, std::make_unique<QSignalSpy>(each, &QPushButton::clicked));
     rejectWhenShown(w->colorDialog());
     QTest::keyClick(w.get(), Qt::Key(key), Qt::AltModifier);
-    if (button == u"file") {
+    if (!button) {
         QTRY_VERIFY(w->mnuMainFile->isVisible());
         w->mnuMainFile->close();
-        QCOMPARE(clicked.count(), 0);
-    } else {
-        QTRY_COMPARE(clicked.count(), 1);
+    }
+    QPushButton* target = button ? (*w).*button : nullptr;
+    for (const auto& [each, spy] : clicks) {
+        if (each == target)
+            QTRY_COMPARE(spy->count(), 1);
+        else
+            QCOMPARE(spy->count(), 0);
     }
 }
 
@@ -674,44 +530,25 @@ void tst_Main::idleWindowDoesNotRepaint()
 {
     auto w = showWindow();
     QVERIFY(w);
-    setColour(*w, 40, 80, 120);
-    QTest::qWait(200);
     PaintCounter counter(w.get());
+    setColour(*w, 40, 80, 120);
+    // The paints the colour change asked for; then a second of looking at an idle window, the
+    // span over which "never repaints" is judged.
+    QVERIFY(waitUntilQuiet(counter));
+    const int idleFrom = counter.count;
     const int refreshes = w->refreshCount();
     QTest::qWait(1000);
-    QCOMPARE(counter.count, 0);
+    QCOMPARE(counter.count, idleFrom);
     QCOMPARE(w->refreshCount(), refreshes);
 
-    // A repaint refreshes the display once and paints the boxes no more than once.
+    // A repaint refreshes the display once and paints the boxes no more than once, then stops.
     w->client()->repaint();
     QCOMPARE(w->refreshCount(), refreshes + 1);
-    QTest::qWait(300);
-    QVERIFY2(counter.count < 20, qPrintable(QString::number(counter.count)));
+    QVERIFY(waitUntilQuiet(counter));
+    QVERIFY2(counter.count - idleFrom < 20, qPrintable(QString::number(counter.count)));
     const int settled = counter.count;
     QTest::qWait(500);
     QCOMPARE(counter.count, settled);
-}
-
-void tst_Main::picksThroughTheMouse()
-{
-    auto w = showWindow();
-    QVERIFY(w);
-    QTest::mousePress(w->pbR, Qt::LeftButton, {}, QPoint(278, 10));
-    QCOMPARE(w->pbR->Tag, 1);
-    QCOMPARE(w->sbR->value(), 255);
-    QTest::mouseMove(w->pbR, QPoint(0, 10));
-    QCOMPARE(w->sbR->value(), 0);
-    QTest::mouseRelease(w->pbR, Qt::LeftButton, {}, QPoint(0, 10));
-    QCOMPARE(w->pbR->Tag, 0);
-    QVERIFY(!w->confinement().control());
-
-    // The vertical spectrum's top is red; a third down lies in the green band.
-    QTest::mouseClick(w->ImageSpectrum2, Qt::MiddleButton, {}, QPoint(10, 0));
-    QCOMPARE(w->currentColor(), RGBColor(255, 0, 0));
-    const QPoint third(10, 383 / 3);
-    QTest::mouseClick(w->ImageSpectrum2, Qt::LeftButton, {}, third);
-    QCOMPARE(w->currentColor(), w->ImageSpectrum2->pixel(third.x(), third.y()));
-    QCOMPARE(w->ImageSpectrum2->Tag, 0);
 }
 
 void tst_Main::pickCoordinatesAreClamped()
@@ -727,38 +564,11 @@ void tst_Main::pickCoordinatesAreClamped()
     QCOMPARE(w->currentColor(), RGBColor(255, 10, 20));
     QVERIFY(!w->confinement().control());
 
+    // The bottom-right corner of the horizontal spectrum is red again.
     w->ImageSpectrum1MouseDown(Qt::LeftButton, {}, 276, 32);
-    QCOMPARE(w->currentColor(), w->ImageSpectrum1->pixel(275, 31));
+    QCOMPARE(w->currentColor(), RGBColor(255, 0, 0));
     w->ImageSpectrum1MouseUp(Qt::LeftButton, {}, 276, 32);
-}
-
-void tst_Main::lostReleaseEndsDrag_data()
-{
-    QTest::addColumn<QString>("how");
-    QTest::newRow("move without a button") << "move";
-    QTest::newRow("modal window opens") << "modal";
-}
-
-void tst_Main::lostReleaseEndsDrag()
-{
-    QFETCH(QString, how);
-    auto w = showWindow();
-    QVERIFY(w);
-    w->pbGMouseDown(Qt::LeftButton, {}, 0, 0);
-    QCOMPARE(w->pbG->Tag, 1);
-    QCOMPARE(w->confinement().control(), w->pbG);
-    if (how == u"move") {
-        sendMove(w->pbG, QPointF(100, 5), Qt::NoButton);
-    } else {
-        QDialog modal(w.get());
-        rejectWhenShown(&modal);
-        modal.exec();
-    }
-    QCOMPARE(w->pbG->Tag, 0);
     QVERIFY(!w->confinement().control());
-    const TColor before = w->currentColor();
-    w->pbGMouseMove({}, 278, 5);
-    QCOMPARE(w->currentColor(), before);
 }
 
 // Also run at every QT_SCALE_FACTOR that tests/CMakeLists.txt lists for it (fractional and
@@ -768,7 +578,6 @@ void tst_Main::pickMatchesScreen()
     auto w = showWindow();
     QVERIFY(w);
     setColour(*w, 0, 100, 200);
-    QTest::qWait(50);
     const QImage shot = w->grab().toImage();
     const qreal ratio = shot.devicePixelRatio();
     for (ImageView* control :
@@ -801,12 +610,13 @@ void tst_Main::pickMatchesScreen()
         }
         QVERIFY(checked > 0);
     }
-    // A fractional position picks the pixel it lies in.
+    // A fractional position picks the pixel it lies in: column 100 of the red bar, where red is
+    // 100 * 255 / 278 rounded, 92 (column 101 would give 93).
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(100.75, 3.5),
                       w->pbR->mapToGlobal(QPointF(100.75, 3.5)), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(w->pbR, &press);
-    QCOMPARE(w->currentColor(), w->pbR->pixel(100, 3));
+    QCOMPARE(w->currentColor(), RGBColor(92, 100, 200));
     w->endDrags();
 }
 
