@@ -10,11 +10,14 @@
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -120,6 +123,8 @@ private slots:
     void informationBox();
     void styleIcons_data();
     void styleIcons();
+    void reportWithoutApplication_data();
+    void reportWithoutApplication();
 };
 
 void tst_Application::initTestCase()
@@ -228,8 +233,42 @@ void tst_Application::styleIcons()
     QCOMPARE(base->asked, 1);
 }
 
+void tst_Application::reportWithoutApplication_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QByteArray>("printed");
+    QTest::newRow("a message") << u"channel out of range"_qs
+                               << QByteArray("tintwell: channel out of range\n");
+    QTest::newRow("no message") << QString()
+                                << QByteArray("tintwell: An unexpected error occurred.\n");
+}
+
+// Before the application object exists (or after it has gone) there is no message box to show:
+// the report is one line on standard error, and the program goes on. Run in a process of its
+// own, this program started without its application object.
+void tst_Application::reportWithoutApplication()
+{
+    QFETCH(QString, message);
+    QFETCH(QByteArray, printed);
+    QProcess child;
+    QStringList arguments{u"--report-without-application"_qs};
+    if (!message.isNull())
+        arguments << message;
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QCOMPARE(child.readAllStandardError(), printed);
+    QCOMPARE(child.readAllStandardOutput(), QByteArray("went on\n"));
+}
+
 int main(int argc, char* argv[])
 {
+    if (argc >= 2 && std::strcmp(argv[1], "--report-without-application") == 0) {
+        ReportException(argc >= 3 ? QString::fromLocal8Bit(argv[2]) : QString());
+        std::printf("went on\n");
+        return 0;
+    }
     Application app(argc, argv);
     tst_Application test;
     return QTest::qExec(&test, argc, argv);

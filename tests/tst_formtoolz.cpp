@@ -781,24 +781,22 @@ void tst_FormToolz::spectrumWithoutPixels_data()
 {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
-    QTest::addColumn<bool>("hasImage"); // false: either no image or one without pixels
-    QTest::newRow("width 0") << 0 << 32 << true;
-    QTest::newRow("height 0") << 276 << 0 << true;
-    QTest::newRow("both 0") << 0 << 0 << true;
-    QTest::newRow("negative width") << -3 << 32 << false;
-    QTest::newRow("negative height") << 32 << std::numeric_limits<int>::min() << false;
+    QTest::newRow("width 0") << 0 << 32;
+    QTest::newRow("height 0") << 276 << 0;
+    QTest::newRow("both 0") << 0 << 0;
+    QTest::newRow("negative width") << -3 << 32;
+    QTest::newRow("negative height") << 32 << std::numeric_limits<int>::min();
 }
 
 void tst_FormToolz::spectrumWithoutPixels()
 {
     QFETCH(int, width);
     QFETCH(int, height);
-    QFETCH(bool, hasImage);
+    // An image without pixels, not a failure: there was nothing to allocate.
     for (const bool vertical : {false, true}) {
         const std::optional<QImage> image = CreateSpectrumBitmap(width, height, vertical, false);
-        if (hasImage)
-            QVERIFY(image.has_value());
-        QVERIFY(!image || image->isNull());
+        QVERIFY(image.has_value());
+        QVERIFY(image->isNull());
     }
     // An image too large to allocate gives no image at all.
     QVERIFY(!CreateSpectrumBitmap(std::numeric_limits<int>::max(), std::numeric_limits<int>::max(),

@@ -477,10 +477,17 @@ void tst_Toolz::showAboutBox()
     QCOMPARE(calls.front().caption, shown);
 }
 
+// With the service removed there is nothing to show the box with: the call has no effect, and
+// the service installed before is not called either.
 void tst_Toolz::showAboutBoxWithoutService()
 {
+    int calls = 0;
+    platform::setMessageBoxService([&calls](QObject*, const QString&, const QString&) { ++calls; });
+    Toolz::ShowAboutBox(nullptr, u"body"_s, QString());
+    QCOMPARE(calls, 1);
     platform::setMessageBoxService({});
-    Toolz::ShowAboutBox(nullptr, u"body"_s, QString()); // nothing to show it with: no effect
+    Toolz::ShowAboutBox(nullptr, u"body"_s, QString());
+    QCOMPARE(calls, 1);
 }
 
 void tst_Toolz::texts_data()
@@ -532,17 +539,10 @@ void tst_Toolz::composedTexts()
              u"About Orvo-Tintwell 1.20"_s);
 
     // The fixed words, a blank, the author, a full stop, a blank and the address in brackets.
-    const QString author = QString::fromUtf16(Texts::AuthorName);
-    const QString address = QString::fromUtf16(Texts::AuthorAddress);
-    QVERIFY(!author.isEmpty());
-    QVERIFY(!address.isEmpty());
-    QVERIFY(!address.contains(u')'));
-    for (const bool swedish : {true, false}) {
-        const QString words = Texts::text(Texts::AboutBodyWords, swedish);
-        const QString body = Texts::aboutBody(words);
-        QCOMPARE(body, words + u' ' + author + u". ("_s + address + u')');
-        QVERIFY(!body.contains(u'\n'));
-    }
+    QCOMPARE(Texts::aboutBody(Texts::text(Texts::AboutBodyWords, true)),
+             u"Skapat av Tintwell Project. (https://tintwell.example.org)"_s);
+    QCOMPARE(Texts::aboutBody(Texts::text(Texts::AboutBodyWords, false)),
+             u"Created by Tintwell Project. (https://tintwell.example.org)"_s);
 
     // Every user-visible text exists in both languages; each access mark names a character.
     for (int id = 0; id < Texts::IdCount; ++id) {
