@@ -19,7 +19,7 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_support as support  # noqa: E402
-from e2e_support import CLIENT_HEIGHT, check, run_cases, tool  # noqa: E402
+from e2e_support import CLIENT_HEIGHT, check, eventually, run_cases, tool  # noqa: E402
 
 # Controls in client coordinates: left, top, width, height.
 PB_G = support.control("pbG")
@@ -27,7 +27,6 @@ SPECTRUM_1 = support.control("ImageSpectrum1")
 SPECTRUM_2 = support.control("ImageSpectrum2")
 SWATCH = support.control("pbColor")
 HEX_BOX = support.control("txtHexValue")
-SETTLE = 0.4
 
 
 class ScaledApp(support.App):
@@ -84,9 +83,22 @@ class MainWindow:
 
     def move(self, x, y):
         # No --sync: while a drag lasts the program puts the pointer back, and --sync would wait
-        # for a position that never comes.
+        # for a position that never comes. The pointer has settled when two looks agree.
         self.xdotool("mousemove", x, y)
-        time.sleep(0.1)
+        self.settled_pointer()
+
+    def settled_pointer(self):
+        """The pointer's position once it has stopped moving (the program may still be putting
+        it back inside a control)."""
+        last = [None]
+
+        def still():
+            now = self.pointer()
+            moved = now != last[0]
+            last[0] = now
+            check(not moved, f"the pointer is still moving: at {now}")
+            return now
+        return eventually(still)
 
     def pointer(self):
         out = self.xdotool("getmouselocation", "--shell")
@@ -97,7 +109,6 @@ class MainWindow:
         x, y = self.screen(control[0] + control[2] // 2, control[1] + control[3] // 2)
         self.move(x, y)
         self.xdotool("click", "--repeat", 2, "--delay", 80, 1)
-        time.sleep(SETTLE)
 
     def capture(self):
         width, height, pixel = support.capture(self.display, self.id)
@@ -105,22 +116,41 @@ class MainWindow:
 
 
 def clipboard(display):
-    """The clipboard's text; the owner answers from its event loop, so ask a few times."""
-    last = ""
-    for _ in range(20):
-        result = subprocess.run(["xclip", "-o", "-selection", "clipboard"],
-                                env=support.x_env(display), capture_output=True, timeout=support.TIMEOUT)
-        last = result.stdout.decode(errors="replace")
-        if result.returncode == 0 and last:
-            return last
-        time.sleep(0.1)
-    return last
+    """The clipboard's text, or None when nobody holds the clipboard."""
+    result = subprocess.run(["xclip", "-o", "-selection", "clipboard"],
+                            env=support.x_env(display), capture_output=True,
+                            timeout=support.TIMEOUT)
+    return result.stdout.decode(errors="replace") if result.returncode == 0 else None
+
+
+def set_clipboard(display, text):
+    """Puts `text` on the clipboard; xclip stays in the background to serve it."""
+    subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=text.encode(),
+                   env=support.x_env(display), timeout=support.TIMEOUT, check=True)
 
 
 def copied_code(window):
-    """The hex box's text, by way of a double-click on the swatch."""
+    """The hex box's text, by way of a double-click on the swatch: the clipboard first holds a
+    marker, and the copy is whatever replaces it."""
+    marker = "(nothing copied yet)"
+    set_clipboard(window.display, marker)
+    eventually(lambda: check(clipboard(window.display) == marker, "the marker is not served"))
     window.double_click(SWATCH)
-    return clipboard(window.display)
+
+    def copied():
+        text = clipboard(window.display)
+        check(text not in (None, marker), "the double-click copied nothing")
+        return text
+    return eventually(copied)
+
+
+def swatch_shows(window, colour):
+    """Waits until the swatch's middle shows `colour`."""
+    def look():
+        pixel = window.capture()
+        seen = pixel(SWATCH[0] + SWATCH[2] // 2, SWATCH[1] + SWATCH[3] // 2)
+        check(seen == colour, f"swatch shows {seen}, expected {colour}")
+    eventually(look)
 
 
 def drag_past_edge(window, control, start, outside):
@@ -128,15 +158,12 @@ def drag_past_edge(window, control, start, outside):
     returns the pointer position seen while the button is still down."""
     window.move(*window.screen(*start))
     window.xdotool("mousedown", 1)
-    time.sleep(0.1)
     x, y = window.screen(*start)
     # Several moves on the way out, then the far point, as a hand would.
     for step in range(1, 5):
         window.move(x + (outside[0] - x) * step // 4, y + (outside[1] - y) * step // 4)
-    time.sleep(SETTLE)
-    seen = window.pointer()
+    seen = window.settled_pointer()
     window.xdotool("mouseup", 1)
-    time.sleep(SETTLE)
     return seen
 
 
@@ -165,8 +192,9 @@ def case_drag_past_edge(binary, display):
             ("green bar, right", PB_G, (120, 148), lambda r: (1275, r[1] - 60), "#00FF00"),
         ]
         for name, control, start, target, expected in runs:
-            window.xdotool("key", "Escape")  # back to black, so the bars are known
-            time.sleep(0.2)
+            # Back to black, so the bars are known; the program takes the key before the
+            # pointer events that follow it.
+            window.xdotool("key", "Escape")
             rect = window.control_rect(control)
             seen = drag_past_edge(window, control, start, target(rect))
             check(inside(seen, rect), f"{name}: the pointer left the control: at {seen}, "
@@ -211,27 +239,25 @@ def case_clipboard_and_preview(binary, display):
         window.xdotool("key", "ctrl+a")
         window.xdotool("type", "--delay", 30, "#3366cc")
         window.xdotool("key", "Return")
-        time.sleep(SETTLE)
         colour = (0x33, 0x66, 0xCC)
+        swatch_shows(window, colour)
         code = copied_code(window)
         check(code == "#3366CC", f"the applied code was copied as {code!r}")
-        pixel = window.capture()
-        check(support.close_enough(pixel(SWATCH[0] + 12, SWATCH[1] + 12), colour, 0),
-              f"swatch shows {pixel(SWATCH[0] + 12, SWATCH[1] + 12)}")
 
         window.xdotool("key", "F12")
         preview = support.wait_for_window(display, app.proc.pid, "^Test$")
-        time.sleep(SETTLE)
-        width, height, root = support.capture(display, "root")
-        for x, y in [(0, 0), (width // 2, height // 2), (width - 1, height - 1), (width - 1, 0),
-                     (0, height - 1)]:
-            check(root(x, y) == colour, f"screen pixel {x},{y} is {root(x, y)} during the preview")
+
+        def whole_screen():
+            width, height, root = support.capture(display, "root")
+            for x, y in [(0, 0), (width // 2, height // 2), (width - 1, height - 1),
+                         (width - 1, 0), (0, height - 1)]:
+                check(root(x, y) == colour,
+                      f"screen pixel {x},{y} is {root(x, y)} during the preview")
+        eventually(whole_screen)
         window.xdotool("key", "space")
         support.wait_while_shown(display, preview, "a key did not end the preview")
-        time.sleep(SETTLE)
         check(app.proc.poll() is None, "the program ended with the preview")
-        pixel = window.capture()
-        check(pixel(SWATCH[0] + 12, SWATCH[1] + 12) == colour, "the swatch changed")
+        swatch_shows(window, colour)
         check(copied_code(window) == "#3366CC", "the hex box changed with the preview")
     finally:
         app.stop()

@@ -44,6 +44,23 @@ class Failure(Exception):
     pass
 
 
+# How long a check that something does NOT happen looks: there is no condition to wait for.
+QUIET = 0.2
+
+
+def eventually(check_once, seconds=TIMEOUT):
+    """Runs check_once until it passes (raises no Failure), for at most `seconds`; returns what
+    it returns. The way to wait for anything the program does."""
+    deadline = time.monotonic() + seconds
+    while True:
+        try:
+            return check_once()
+        except Failure:
+            if time.monotonic() >= deadline:
+                raise
+            time.sleep(0.05)
+
+
 def check(condition, message):
     if not condition:
         raise Failure(message)

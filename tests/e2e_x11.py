@@ -22,8 +22,8 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_support import (  # noqa: E402
-    CLIENT_HEIGHT, CLIENT_WIDTH, TIMEOUT, App, Failure, base_env, capture, check, close_enough,
-    control,
+    CLIENT_HEIGHT, CLIENT_WIDTH, QUIET, TIMEOUT, App, Failure, base_env, capture, check, close_enough,
+    control, eventually,
     quit_with_ctrl_q, run_cases, tool, wait_for_window, wait_while_shown, window_name,
     window_shown)
 
@@ -42,18 +42,6 @@ def geometry(display, window):
     height = int(re.search(r"Height: (\d+)", out).group(1))
     map_state = re.search(r"Map State: (\w+)", out).group(1)
     return width, height, map_state
-
-
-def eventually(check_once, seconds=TIMEOUT):
-    """Runs check_once until it passes; the first paint may land a moment after the map."""
-    deadline = time.monotonic() + seconds
-    while True:
-        try:
-            return check_once()
-        except Failure:
-            if time.monotonic() >= deadline:
-                raise
-            time.sleep(0.1)
 
 
 def run_cli(binary, args, env):
@@ -160,11 +148,12 @@ def case_preview(binary, display):
 
             eventually(look)
             tool(display, "xdotool", "mousemove", "100", "100", "mousemove", "700", "500")
-            time.sleep(0.2)
+            # Nothing may happen here, so there is no condition to wait for: look for a while.
+            time.sleep(QUIET)
             check(window_shown(display, preview), "a pointer move ended the preview")
             tool(display, "xdotool", *ending)
             wait_while_shown(display, preview, f"{' '.join(ending)} did not end the preview")
-            time.sleep(0.2)
+            time.sleep(QUIET)  # no second preview may come up
             check(not preview_visible(display, app.proc.pid),
                   f"{' '.join(ending)} ended the preview but another one is shown")
             check(app.proc.poll() is None, "the program ended with the preview")
