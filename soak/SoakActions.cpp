@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -148,28 +149,31 @@ void SoakActions::memoryRun(int toggles, int refreshes)
 
 void SoakActions::script()
 {
-    perform(&SoakActions::setPosition);
-    perform(&SoakActions::scrollBarKey);
-    perform(&SoakActions::scrollBarStep);
-    perform(&SoakActions::scrollBarMouse);
-    for (int i = 0; i < 10; ++i)
-        perform(&SoakActions::pick);
-    perform(&SoakActions::hover);
-    for (int i = 0; i < 6; ++i)
-        perform(&SoakActions::button);
-    perform(&SoakActions::typeIntoHexBox);
-    perform(&SoakActions::pasteIntoHexBox);
-    perform(&SoakActions::applyCode);
-    perform(&SoakActions::copySwatch);
-    perform(&SoakActions::randomKey);
-    perform(&SoakActions::accessKey);
-    perform(&SoakActions::processEvents);
-    perform(&SoakActions::colourDialog);
-    perform(&SoakActions::colourDialog);
-    perform(&SoakActions::preview);
-    perform(&SoakActions::about);
-    for (int i = 0; i < 40; ++i)
-        perform(&SoakActions::commandKey);
+    // Each action in turn, as many times as given.
+    static const std::array<std::pair<Action, int>, 18> Script = {{
+        {&SoakActions::setPosition, 1},
+        {&SoakActions::scrollBarKey, 1},
+        {&SoakActions::scrollBarStep, 1},
+        {&SoakActions::scrollBarMouse, 1},
+        {&SoakActions::pick, 10},
+        {&SoakActions::hover, 1},
+        {&SoakActions::button, 6},
+        {&SoakActions::typeIntoHexBox, 1},
+        {&SoakActions::pasteIntoHexBox, 1},
+        {&SoakActions::applyCode, 1},
+        {&SoakActions::copySwatch, 1},
+        {&SoakActions::randomKey, 1},
+        {&SoakActions::accessKey, 1},
+        {&SoakActions::processEvents, 1},
+        {&SoakActions::colourDialog, 2},
+        {&SoakActions::preview, 1},
+        {&SoakActions::about, 1},
+        {&SoakActions::commandKey, 40},
+    }};
+    for (const auto& [action, times] : Script) {
+        for (int i = 0; i < times; ++i)
+            perform(action);
+    }
     for (int i = 0; i < 100; ++i)
         QTest::keyClick(w_.sbR, Qt::Key_F8);
     settle();

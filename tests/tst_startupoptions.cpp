@@ -70,6 +70,8 @@ void tst_StartupOptions::parse_data()
     run("help wins over version", {"--version", "-h"}, Action::Help);
     run("version wins over a screenshot", {"--screenshot", "a.png", "--version"}, Action::Version);
     run("help wins over a usage error", {"--screenshot", "--help"}, Action::Help);
+    run("--pick", {"--pick"}, Action::Pick);
+    run("version wins over a pick", {"--pick", "--version"}, Action::Version);
 
     screenshot("--screenshot FILE", {"--screenshot", "shot.png"}, "shot.png", "png");
     screenshot("--screenshot=FILE", {"--screenshot=dir/shot.png"}, "dir/shot.png", "png");
@@ -83,12 +85,15 @@ void tst_StartupOptions::parse_data()
     screenshot(".jpg", {"--screenshot", "shot.jpg"}, "shot.jpg", "jpg");
     screenshot(".JPEG in capitals", {"--screenshot", "SHOT.JPEG"}, "SHOT.JPEG", "jpeg");
     screenshot(".bmp after another dot", {"--screenshot", "shot.v2.bmp"}, "shot.v2.bmp", "bmp");
+    screenshot("a screenshot wins over a pick", {"--pick", "--screenshot", "shot.png"}, "shot.png",
+               "png");
     screenshot("with a language flag", {"/english", "--screenshot", "shot.png"}, "shot.png", "png");
     screenshot("non-ASCII file name", {"--screenshot", "f\xc3\xa4rg.png"}, "f\xc3\xa4rg.png",
                "png");
 
     usageError("unknown suffix", {"--screenshot", "shot.xyz"}, "\"xyz\"");
     usageError("no file", {"--screenshot"}, "needs the name");
+    usageError("a usage error wins over a pick", {"--pick", "--screenshot"}, "needs the name");
     usageError("empty file", {"--screenshot="}, "needs the name");
     usageError("an option in place of the file", {"--screenshot", "--zoom"}, "needs the name",
                {"--zoom"});
