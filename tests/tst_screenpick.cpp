@@ -37,14 +37,16 @@ QRgb patternAt(int x, int y)
     return qRgb(x % 256, y % 256, 16 * (x / 256 % 16) + y / 256 % 16);
 }
 
+// Each screen's capture continues the pattern from the screen's top-left corner on the desktop.
 QImage patternCapture(QScreen* screen)
 {
     const QSize size = (QSizeF(screen->geometry().size()) * screen->devicePixelRatio()).toSize();
+    const QPoint origin = screen->geometry().topLeft();
     QImage image(size, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
-            line[x] = patternAt(x, y);
+            line[x] = patternAt(origin.x() + x, origin.y() + y);
     }
     image.setDevicePixelRatio(screen->devicePixelRatio());
     return image;
@@ -135,6 +137,7 @@ private slots:
     void overlayCancels();
     void overlayKeys_data();
     void overlayKeys();
+    void overlayOnEveryScreen();
     void wheelZooms();
     void moveRepaintsOnlyTheLoupe();
     void loupeStaysOnScreen_data();
@@ -416,6 +419,32 @@ void tst_ScreenPick::overlayKeys()
     const QPoint at = start + moved;
     QTRY_COMPARE(colourOf(*w), QColor(patternAt(at.x(), at.y())));
     QCOMPARE(w->refreshCount(), refreshes + 1);
+}
+
+// One overlay covers each screen (CTest runs this with two screens too); a click on the last
+// screen picks from that screen's capture.
+void tst_ScreenPick::overlayOnEveryScreen()
+{
+    ScreenPicking::setFactory(
+        [] { return std::make_unique<OverlayColorPicker>(nullptr, &patternCapture); });
+    auto w = showWindow(English);
+    QVERIFY(w);
+    w->mnuMainFilePickClick();
+    auto* picker = qobject_cast<OverlayColorPicker*>(w->screenPick()->picker());
+    QVERIFY(picker);
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QCOMPARE(int(picker->overlays().size()), int(screens.size()));
+    for (int i = 0; i < int(screens.size()); ++i) {
+        QVERIFY(QTest::qWaitForWindowExposed(picker->overlays().at(std::size_t(i))));
+        QCOMPARE(picker->overlays().at(std::size_t(i))->geometry(), screens.at(i)->geometry());
+    }
+    ScreenPickerOverlay* last = picker->overlays().back();
+    const QPoint origin = screens.back()->geometry().topLeft();
+    const qreal scale = last->devicePixelRatioF();
+    const QPoint device(17, 29);
+    clickAt(last, device, Qt::LeftButton, scale);
+    QTRY_COMPARE(colourOf(*w), QColor(patternAt(origin.x() + device.x(), origin.y() + device.y())));
+    QTRY_VERIFY(picker->overlays().empty());
 }
 
 void tst_ScreenPick::wheelZooms()
