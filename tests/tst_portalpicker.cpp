@@ -3,6 +3,7 @@
 // cancel, the portal's errors, a portal that never answers and no portal at all. The main window
 // is checked through the same portal: a pick applied once, a failure told in the run's language.
 #include "Main.h"
+#include "OverlayColorPicker.h"
 #include "ScreenPicking.h"
 #include "WindowTestSupport.h"
 
@@ -80,6 +81,7 @@ private slots:
     void answers_data();
     void answers();
     void mainWindowPick();
+    void captureFailureFallsBackToPortal();
     void mainWindowFailure_data();
     void mainWindowFailure();
 
@@ -180,6 +182,24 @@ void tst_PortalPicker::mainWindowPick()
     QTRY_COMPARE_WITH_TIMEOUT(colourOf(*w), QColor(51, 102, 153), 20'000);
     QCOMPARE(w->refreshCount(), refreshes + 1);
     QCOMPARE(w->txtHexValue->text(), QStringLiteral("#336699"));
+}
+
+// The X11 picker hands the pick to the portal when the screen cannot be captured.
+void tst_PortalPicker::captureFailureFallsBackToPortal()
+{
+    QVERIFY(startPortal(words("color 1 0.4 0")));
+    ScreenPicking::setFactory([] {
+        return std::make_unique<OverlayColorPicker>(nullptr, [](QScreen*) { return QImage(); });
+    });
+    auto w = showWindow(English);
+    QVERIFY(w);
+    const int refreshes = w->refreshCount();
+    QTest::keyClick(w->sbR, Qt::Key_F9);
+    QTRY_COMPARE_WITH_TIMEOUT(colourOf(*w), QColor(255, 102, 0), 20'000);
+    QCOMPARE(w->refreshCount(), refreshes + 1);
+    auto* picker = qobject_cast<OverlayColorPicker*>(w->screenPick()->picker());
+    QVERIFY(picker);
+    QVERIFY(picker->overlays().empty());
 }
 
 void tst_PortalPicker::mainWindowFailure_data()
