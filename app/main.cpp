@@ -6,6 +6,7 @@
 #include "ApplicationStyle.h"
 #include "ApplicationTitle.h"
 #include "CommandLine.h"
+#include "DisplayCheck.h"
 #include "MessageBoxService.h"
 #include "ScreenPicking.h"
 #include "Screenshot.h"
@@ -23,12 +24,8 @@
 #include <QStringList>
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <memory>
-#include <mutex>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -45,117 +42,6 @@ void warnAboutUnknownOptions(const StartupOptions& options)
     if (const QString warning = unknownOptionsWarning(options.unknownOptions); !warning.isEmpty())
         printError(warning);
 }
-
-// The platform Qt will ask for: "-platform NAME" on the command line, else QT_QPA_PLATFORM.
-QByteArray requestedPlatform(int argc, const char* const* argv)
-{
-    for (int i = 1; i + 1 < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (arg == "-platform" || arg == "--platform")
-            return argv[i + 1];
-    }
-    return qgetenv("QT_QPA_PLATFORM");
-}
-
-// Qt aborts with a core dump when it finds no display. Where there plainly is none, say so in
-// one line instead. A platform named explicitly (offscreen, vnc, eglfs...) is left to Qt.
-QString missingDisplay(int argc, const char* const* argv)
-{
-    const QByteArray platform = requestedPlatform(argc, argv);
-    if (!platform.isEmpty() && !platform.startsWith("xcb") && !platform.startsWith("wayland"))
-        return {};
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        return QStringLiteral("no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-                              "--screenshot FILE renders the window to a file without one");
-    return {};
-}
-
-// While the application object is being created, a display that cannot be opened makes Qt
-// print a few lines and abort. This turns that into one clear line and exit code 1. Other
-// messages of that moment are held back and passed on once the application object exists.
-class PlatformFailureGuard
-{
-public:
-    // `windowing`: Qt is to use X11 or Wayland, so a failure to start is about the display.
-    explicit PlatformFailureGuard(bool windowing)
-    {
-        windowingPlatform() = windowing;
-        previous_ = qInstallMessageHandler(&PlatformFailureGuard::handle);
-    }
-    ~PlatformFailureGuard() { release(); }
-    PlatformFailureGuard(const PlatformFailureGuard&) = delete;
-    PlatformFailureGuard& operator=(const PlatformFailureGuard&) = delete;
-
-    void release()
-    {
-        if (!previous_)
-            return;
-        qInstallMessageHandler(previous_);
-        std::vector<Held> held;
-        {
-            const std::lock_guard lock(heldMutex());
-            std::swap(held, heldMessages());
-        }
-        for (const Held& message : held) {
-            const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
-            previous_(message.type, context, message.text);
-        }
-        previous_ = nullptr;
-    }
-
-private:
-    struct Held
-    {
-        QtMsgType type;
-        QByteArray category;
-        QString text;
-    };
-
-    static std::vector<Held>& heldMessages()
-    {
-        static std::vector<Held> messages;
-        return messages;
-    }
-
-    static bool& windowingPlatform()
-    {
-        static bool windowing = false;
-        return windowing;
-    }
-
-    // Qt's threads (the session bus) may log while the application object is being made.
-    static std::mutex& heldMutex()
-    {
-        static std::mutex mutex;
-        return mutex;
-    }
-
-    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
-    {
-        const std::lock_guard lock(heldMutex());
-        if (type == QtFatalMsg) {
-            // Qt names the display it could not reach in a warning before the fatal message,
-            // unless logging rules hide that warning.
-            bool display = windowingPlatform();
-            for (const Held& message : heldMessages())
-                display = display || message.text.contains(u"display", Qt::CaseInsensitive);
-            if (display) {
-                const QString name = qEnvironmentVariable("DISPLAY");
-                printError(
-                    QStringLiteral("cannot open the display%1; --screenshot FILE "
-                                   "renders the window to a file without one")
-                        .arg(name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name)));
-            } else {
-                printError(
-                    QStringLiteral("cannot start: %1").arg(text.section(u'\n', 0, 0).trimmed()));
-            }
-            std::_Exit(1);
-        }
-        heldMessages().push_back({type, QByteArray(context.category), text});
-    }
-
-    QtMessageHandler previous_ = nullptr;
-};
 
 // The offscreen platform of a screenshot run says of every window feature it lacks (size hints,
 // raising, grabs) that it does not support it, and a session without a runtime directory is
@@ -220,10 +106,7 @@ int run(int argc, char** argv, const StartupOptions& options)
     if (screenshot)
         screenshotPreviousHandler = qInstallMessageHandler(&screenshotMessageFilter);
     {
-        const QByteArray platform = requestedPlatform(argc, argv);
-        PlatformFailureGuard guard(
-            !screenshot &&
-            (platform.isEmpty() || platform.startsWith("xcb") || platform.startsWith("wayland")));
+        const DisplayCheck::Guard guard(DisplayCheck::environment(qtArgc, argv));
         app = std::make_unique<Application>(qtArgc, argv);
     }
     warmup.applicationCreated();
@@ -308,7 +191,9 @@ int main(int argc, char* argv[])
         break;
     case StartupOptions::Action::Run:
     case StartupOptions::Action::Pick:
-        if (const QString problem = missingDisplay(argc, argv); !problem.isEmpty()) {
+        if (const QString problem =
+                DisplayCheck::missingDisplay(DisplayCheck::environment(argc, argv));
+            !problem.isEmpty()) {
             printError(problem);
             return 1;
         }

@@ -1,6 +1,7 @@
 #include "Texts.h"
 
 #include <array>
+#include <string_view>
 
 namespace Texts {
 namespace {
@@ -70,6 +71,11 @@ constexpr std::array<Pair, IdCount> table = {{
     {u"skrivbordsportalen svarade med ett fel", u"the desktop portal answered with an error"},
     {u"skrivbordsportalen svarade inte i tid", u"the desktop portal did not answer in time"},
 }};
+
+// The titles carry the version the program is built as (project(VERSION) in CMake): a new
+// version must be written into them too.
+static_assert(std::u16string_view(table[ApplicationTitle].swedish).ends_with(ApplicationVersion) &&
+              std::u16string_view(table[ApplicationTitle].english).ends_with(ApplicationVersion));
 
 } // namespace
 

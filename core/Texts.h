@@ -1,6 +1,8 @@
 #pragma once
 // Every user-visible text of the program in Swedish and English, in one table. The Swedish text
 // is what the window is built with; the English one replaces it in an English run.
+#include "Version.h"
+
 #include <QString>
 
 namespace Texts {
@@ -56,7 +58,7 @@ enum Id {
 [[nodiscard]] QString text(Id id, bool swedish);
 
 // The same in both languages.
-inline constexpr char16_t ApplicationVersion[] = u"1.20";
+inline constexpr char16_t ApplicationVersion[] = u"" TINTWELL_VERSION;
 inline constexpr char16_t InitialHexCode[] = u"#000000";
 inline constexpr char16_t PreviewCaption[] = u"Test";
 inline constexpr char16_t AuthorName[] = u"Tintwell Project";
