@@ -13,7 +13,7 @@ SOAK_SEED    ?= 1
 SOURCES = $$(git ls-files '*.cpp' '*.h')
 
 .PHONY: all deps configure build run test test-asan bench format format-check clean fuzz \
-	fuzz-short soak leakcheck
+	fuzz-short soak leakcheck package
 
 all: build
 
@@ -37,6 +37,11 @@ run: build
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure --no-tests=error
+
+# The Debian package tintwell_<version>_<arch>.deb, in the build folder.
+package: build
+	@cd $(BUILD) && cpack -G DEB > cpack.log 2>&1 || { cat cpack.log; exit 1; }
+	@ls $(BUILD)/tintwell_*.deb
 
 test-asan: deps
 	@mkdir -p $(ASAN_BUILD)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix and checks that every file a desktop needs is there.
-# Usage: check_install.sh BUILD_DIR
+# Usage: check_install.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$1
+version=$2
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 
@@ -29,11 +30,13 @@ done
 expect share/icons/hicolor/scalable/apps/tintwell.svg
 expect share/applications/tintwell.desktop
 expect share/metainfo/io.github.tintwell.Tintwell.metainfo.xml
+expect share/man/man1/tintwell.1.gz
+expect share/doc/tintwell/copyright
 
 [[ -x "$prefix/bin/tintwell" ]] || { echo "bin/tintwell is not executable"; status=1; }
 if [[ -x "$prefix/bin/tintwell" ]]; then
-  version=$("$prefix/bin/tintwell" --version)
-  [[ "$version" == "Tintwell 1.20" ]] || { echo "installed binary says '$version'"; status=1; }
+  said=$("$prefix/bin/tintwell" --version)
+  [[ "$said" == "Tintwell $version" ]] || { echo "installed binary says '$said'"; status=1; }
 fi
 grep -qx 'Icon=tintwell' "$prefix/share/applications/tintwell.desktop" || { echo "desktop file names another icon"; status=1; }
 grep -qx 'Exec=tintwell' "$prefix/share/applications/tintwell.desktop" || { echo "desktop file runs another program"; status=1; }
