@@ -682,9 +682,12 @@ void TfrmMain::showEvent(QShowEvent* event)
     if (!centred_) {
         centred_ = true;
         if (const QScreen* shownOn = screen()) {
+            // Centred; on a screen smaller than the window, its top left corner (title bar
+            // and menu) stays on the screen.
+            const QRect available = shownOn->availableGeometry();
             QRect frame = frameGeometry();
-            frame.moveCenter(shownOn->availableGeometry().center());
-            move(frame.topLeft());
+            frame.moveCenter(available.center());
+            move(std::max(frame.left(), available.left()), std::max(frame.top(), available.top()));
         }
     }
     QMainWindow::showEvent(event);

@@ -3,6 +3,7 @@
 #include "Accessibility.h"
 #include "FormToolz.h"
 #include "Texts.h"
+#include "TaskbarHint.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -15,7 +16,9 @@ TfrmTest* frmTest = nullptr;
 TfrmTest::TfrmTest(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QString::fromUtf16(Texts::PreviewCaption));
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // A dialog: it belongs to the window that shows it (its transient parent) and never shows
+    // up as a window of its own in taskbars or Alt+Tab lists.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setFocusPolicy(Qt::StrongFocus);
     // The whole surface is painted in one colour: no background fill first, no flicker.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -32,6 +35,12 @@ void TfrmTest::setColor(TColor color)
 
 int TfrmTest::ShowModal(QWidget* over)
 {
+    QWidget* owner = over ? over->window() : nullptr;
+    if (owner && owner != this && owner->windowHandle()) {
+        winId();
+        windowHandle()->setTransientParent(owner->windowHandle());
+    }
+    platform::keepOffTaskbar(windowHandle());
     QScreen* screen = over ? over->screen() : nullptr;
     if (!screen)
         screen = QGuiApplication::primaryScreen();
