@@ -1,0 +1,331 @@
+#!/usr/bin/env python3
+"""End-to-end checks of the real tintwell binary on Wayland.
+
+Usage: e2e_wayland.py TINTWELL [CASE...]
+
+Starts Xvfb on a free display (-displayfd) and Weston inside it (its X11 backend, pixman
+rendering, a socket name of its own), runs the binary there with QT_QPA_PLATFORM=wayland and
+drives it with xdotool on the Xvfb display, which Weston turns into Wayland input. The window
+is found on the screen by its channel bars, its title in Weston's protocol log
+(WAYLAND_DEBUG=server), the clipboard is read with wl-paste. Without CASE arguments every case
+runs. Exit code 0 when every case passes.
+"""
+import os
+import re
+import signal
+import subprocess
+import sys
+import time
+
+# CTest runs this script by its path in the source tree; the shared helpers lie beside it.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e_support as support  # noqa: E402
+from e2e_support import TIMEOUT, Failure, check, close_enough, run_cases, tool  # noqa: E402
+
+# Controls in client coordinates: left, top, width, height.
+PB_R = (25, 64, 279, 24)
+PB_G = (25, 136, 279, 24)
+SWATCH = (26, 306, 24, 24)
+HEX_BOX = (24, 264, 281, 23)
+BACKGROUND = (0x20, 0x40, 0x60)
+OUTPUT = (800, 600)
+
+WESTON_INI = """\
+[core]
+idle-time=0
+require-input=false
+
+[shell]
+locking=false
+close-animation=none
+startup-animation=none
+focus-animation=none
+panel-position=none
+background-color=0xff204060
+
+# No on-screen keyboard over the window when a text field takes the focus.
+[input-method]
+path=
+"""
+
+
+class Weston:
+    """Weston on the Xvfb `display`: its output fills the X screen, its socket is
+    self.socket in the runtime directory, and its protocol log is self.log_path."""
+
+    def __init__(self, display, runtime):
+        self.display = display
+        self.runtime = runtime
+        self.socket = f"tintwell-e2e-{os.getpid()}-{time.monotonic_ns() % 1000000}"
+        self.ini = os.path.join(runtime, "weston.ini")
+        with open(self.ini, "w") as f:
+            f.write(WESTON_INI)
+        self.log_path = os.path.join(runtime, self.socket + ".log")
+        self.log = open(self.log_path, "wb")
+        env = support.x_env(display)
+        env["WAYLAND_DEBUG"] = "server"
+        # Smaller than the X screen, so that each look at it is quick; it lies at 0,0.
+        width, height = OUTPUT
+        self.size = OUTPUT
+        self.proc = subprocess.Popen(
+            ["weston", "--backend=x11-backend.so", "--use-pixman", f"--socket={self.socket}",
+             f"--config={self.ini}", f"--width={width}", f"--height={height}"],
+            env=env, stdout=self.log, stderr=subprocess.STDOUT)
+        # Ready once the socket is there and the desktop shell has painted the background.
+        deadline = time.monotonic() + TIMEOUT
+        corner = None
+        self.window = None
+        while True:
+            check(self.proc.poll() is None, f"weston ended at start: {self.tail()}")
+            if self.window is None and os.path.exists(os.path.join(runtime, self.socket)):
+                found = tool(display, "xdotool", "search", "--class", "^Weston Compositor$",
+                             check_rc=False).split()
+                self.window = int(found[0]) if found else None
+            if self.window is not None:
+                _, _, pixel = self.capture()
+                # A corner: the pointer starts in the middle.
+                corner = pixel(5, height - 5)
+                if close_enough(corner, BACKGROUND, 2):
+                    break
+            check(time.monotonic() < deadline,
+                  f"weston did not show its desktop: the screen corner is {corner}")
+            time.sleep(0.1)
+
+    def capture(self):
+        """The output's pixels, as support.capture gives them."""
+        return support.capture(self.display, str(self.window))
+
+    def tail(self):
+        with open(self.log_path, "rb") as f:
+            return f.read()[-2000:].decode(errors="replace")
+
+    def log_size(self):
+        return os.path.getsize(self.log_path)
+
+    def log_since(self, offset):
+        with open(self.log_path, "rb") as f:
+            f.seek(offset)
+            return f.read().decode(errors="replace")
+
+    def env(self):
+        env = support.base_env()
+        env["WAYLAND_DISPLAY"] = self.socket
+        return env
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.log.close()
+
+
+class WaylandApp:
+    """The program on Weston, in the language `lang`; the X display is hidden from it."""
+
+    def __init__(self, binary, weston, lang):
+        env = weston.env()
+        env["LANG"] = lang
+        env["QT_QPA_PLATFORM"] = "wayland"
+        self.proc = subprocess.Popen([binary], env=env, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        return self.proc.communicate()
+
+
+def eventually(check_once, seconds=TIMEOUT):
+    deadline = time.monotonic() + seconds
+    while True:
+        try:
+            return check_once()
+        except Failure:
+            if time.monotonic() >= deadline:
+                raise
+            time.sleep(0.1)
+
+
+def output_bytes(weston):
+    """Weston's output as (width, height, bytes r g b row by row)."""
+    data = subprocess.run(["import", "-window", str(weston.window), "-depth", "8", "ppm:-"],
+                          env=support.x_env(weston.display), capture_output=True, timeout=TIMEOUT,
+                          check=True).stdout
+    m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+    check(m is not None, "unexpected picture format from import")
+    width, height = int(m.group(1)), int(m.group(2))
+    return width, height, data[m.end():m.end() + width * height * 3]
+
+
+def find_client_origin(weston):
+    """Where the main window's client area (below the menu bar) lies on the screen, found by
+    its red and green channel bars as they are at the start: black to pure red and black to
+    pure green, 279 pixels wide, 72 pixels apart."""
+    width, height, data = output_bytes(weston)
+    right = PB_R[0] + PB_R[2] - 1
+    gap = PB_G[1] - PB_R[1]
+
+    def pixel(x, y):
+        i = (y * width + x) * 3
+        return tuple(data[i:i + 3])
+
+    start = 0
+    while (i := data.find(b"\xff\x00\x00", start)) >= 0:
+        start = i + 1
+        if i % 3:
+            continue
+        y, x = divmod(i // 3, width)
+        if x < right or y + gap >= height:
+            continue
+        if (pixel(x - PB_R[2] + 1, y) == (0, 0, 0)
+                and close_enough(pixel(x, y + gap), (0, 255, 0), 2)
+                and pixel(x - PB_R[2] + 1, y + gap) == (0, 0, 0)):
+            return x - right, y - PB_R[1]
+    raise Failure("the main window's channel bars are not on the screen")
+
+
+class Session:
+    """A running program and where its window is."""
+
+    def __init__(self, display, weston, app):
+        self.display = display
+        self.weston = weston
+        self.app = app
+        self.left, self.top = eventually(lambda: find_client_origin(weston))
+
+    def at(self, x, y):
+        return str(self.left + x), str(self.top + y)
+
+    def centre(self, control):
+        return self.at(control[0] + control[2] // 2, control[1] + control[3] // 2)
+
+    def xdotool(self, *args):
+        tool(self.display, "xdotool", *args)
+
+    def focus(self):
+        # The window's own background, left of the controls: a press there changes nothing.
+        self.xdotool("mousemove", *self.at(8, 8), "click", "1")
+
+    def swatch(self):
+        _, _, pixel = self.weston.capture()
+        return pixel(*map(int, self.centre(SWATCH)))
+
+    def copied(self):
+        """The hex box's text, by way of a double-click on the swatch, read with wl-paste."""
+        self.xdotool("mousemove", *self.centre(SWATCH), "click", "--repeat", "2",
+                     "--delay", "80", "1")
+
+        def read():
+            result = subprocess.run(["wl-paste", "--no-newline"], env=self.weston.env(),
+                                    capture_output=True, timeout=TIMEOUT)
+            check(result.returncode == 0, f"wl-paste: {result.stderr.decode(errors='replace')}")
+            return result.stdout.decode(errors="replace")
+
+        return read()
+
+
+def wait_for_title(weston, since, title):
+    needle = f'set_title("{title}")'
+    deadline = time.monotonic() + TIMEOUT
+    while needle not in weston.log_since(since):
+        check(time.monotonic() < deadline, f"no window titled {title!r} was set up")
+        time.sleep(0.1)
+
+
+def session_case(lang, title):
+    def case(binary, display):
+        weston = Weston(display, support.RUNTIME_DIR)
+        app = None
+        try:
+            since = weston.log_size()
+            app = WaylandApp(binary, weston, lang)
+            wait_for_title(weston, since, title)
+            s = Session(display, weston, app)
+
+            # A code typed into the hex box and entered.
+            s.xdotool("mousemove", *s.centre(HEX_BOX), "click", "1")
+            s.xdotool("key", "ctrl+a")
+            s.xdotool("type", "#336699")
+            s.xdotool("key", "Return")
+
+            def entered():
+                check(close_enough(s.swatch(), (0x33, 0x66, 0x99)),
+                      f"swatch is {s.swatch()} after #336699 and Enter")
+
+            eventually(entered)
+            got = s.copied()
+            check(got == "#336699", f"the swatch's double-click copied {got!r}")
+
+            # A drag on the red bar that goes past its right edge picks the edge colour.
+            y = PB_R[1] + PB_R[3] // 2
+            width = weston.size[0]
+            past = min(width - 1, s.left + PB_R[0] + PB_R[2] + 150)
+            s.xdotool("mousemove", *s.at(100, y), "mousedown", "1")
+            s.xdotool("mousemove", str(past - 100), s.at(0, y)[1])
+            s.xdotool("mousemove", str(past), s.at(0, y)[1], "mouseup", "1")
+
+            def edge():
+                check(close_enough(s.swatch(), (255, 0x66, 0x99)),
+                      f"swatch is {s.swatch()} after a drag past the red bar's end")
+
+            eventually(edge)
+            got = s.copied()
+            check(got == "#FF6699", f"after the drag the copy is {got!r}")
+
+            # F12 covers the output in the colour; a key alone ends it.
+            s.focus()
+            s.xdotool("key", "F12")
+            height = weston.size[1]
+
+            def covered():
+                _, _, pixel = weston.capture()
+                # The corners: Weston draws the pointer above the preview.
+                for x, yy in [(0, 0), (width - 1, 0), (0, height - 1), (width - 1, height - 1)]:
+                    check(close_enough(pixel(x, yy), (255, 0x66, 0x99)),
+                          f"preview pixel {x},{yy} is {pixel(x, yy)}")
+
+            eventually(covered)
+            s.xdotool("key", "shift")
+
+            def ended():
+                _, _, pixel = weston.capture()
+                check(close_enough(pixel(0, 0), BACKGROUND, 2),
+                      f"after Shift the screen corner is {pixel(0, 0)}, not the desktop")
+
+            eventually(ended)
+            check(app.proc.poll() is None, "the program ended with the preview")
+
+            # Ctrl+Q ends the program with exit code 0 and nothing on standard error.
+            s.focus()
+            s.xdotool("key", "ctrl+q")
+            try:
+                app.proc.wait(TIMEOUT)
+            except subprocess.TimeoutExpired:
+                raise Failure("Ctrl+Q did not end the program")
+            _, err = app.proc.communicate()
+            check(app.proc.returncode == 0, f"exit code {app.proc.returncode} after Ctrl+Q")
+            check(not err.strip(), f"stderr: {err.decode(errors='replace')!r}")
+        finally:
+            if app:
+                app.stop()
+            weston.stop()
+
+    case.__doc__ = (f"LANG={lang}: the window titled {title!r}; a typed code, the swatch's "
+                    f"copy, a drag past a bar's edge, F12 and Ctrl+Q.")
+    return case
+
+
+CASES = {
+    "english": session_case("C.UTF-8", "Orvo-Tintwell 1.20"),
+    "swedish": session_case("sv_SE.UTF-8", "Tintwell 1.20"),
+}
+
+
+if __name__ == "__main__":
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    sys.exit(run_cases(__doc__, CASES))
