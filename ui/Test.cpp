@@ -2,8 +2,8 @@
 
 #include "Accessibility.h"
 #include "FormToolz.h"
-#include "Texts.h"
 #include "TaskbarHint.h"
+#include "Texts.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
