@@ -16,7 +16,7 @@ namespace platform {
                     static_cast<std::uint8_t>(qBlue(rgb)));
 }
 
-// Any colour specification (HSV, CMYK...) is converted to RGB first; alpha is dropped.
+// A colour in any model (HSV, CMYK...) is converted to RGB first; alpha is dropped.
 [[nodiscard]] inline TColor fromQColor(const QColor& color)
 {
     return fromQRgb(color.rgb());
