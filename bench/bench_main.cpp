@@ -5,6 +5,7 @@
 #include "PaintBox.h"
 
 #include "WindowTestSupport.h"
+#include "RunBenchmarks.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -66,10 +67,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_main: the refresh draws the wrong bars\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

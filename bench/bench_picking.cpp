@@ -13,6 +13,7 @@
 #include "ScreenPickerOverlay.h"
 
 #include "WindowTestSupport.h"
+#include "RunBenchmarks.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -203,10 +204,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_picking: a drag does not pick the colour under the pointer\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

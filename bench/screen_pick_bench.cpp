@@ -9,6 +9,7 @@
 #include "ScreenPicking.h"
 
 #include "WindowTestSupport.h"
+#include "RunBenchmarks.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -183,10 +184,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "screen_pick_bench: needs an X server (bench/screen_pick.sh)\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -21,26 +21,18 @@ for tool in Xvfb weston python3; do
   command -v "$tool" > /dev/null || { echo "startup-wayland.sh: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
+# The private X server is the one the end-to-end tests use.
+export PYTHONPATH="$(cd "$(dirname "$0")/../tests" && pwd)${PYTHONPATH:+:$PYTHONPATH}" PYTHONDONTWRITEBYTECODE=1
 exec python3 - "$app" "$floor" "$rounds" <<'PY'
 import os, re, select, shutil, statistics, subprocess, sys, tempfile, time
+from xvfb import Xvfb
 
 app, floor, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
 work = tempfile.mkdtemp(prefix="tintwell-bench-wl-")
 os.chmod(work, 0o700)
 
-read_end, write_end = os.pipe()
-xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                         "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
-                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-os.close(write_end)
-number = b""
-while not number.endswith(b"\n"):
-    chunk = os.read(read_end, 16)
-    if not chunk:
-        break
-    number += chunk
-os.close(read_end)
-display = ":" + number.decode().strip()
+xvfb = Xvfb("1024x768")
+display = xvfb.display
 
 with open(os.path.join(work, "weston.ini"), "w") as f:
     f.write("[core]\nidle-time=0\nrequire-input=false\n"
@@ -149,8 +141,7 @@ try:
 finally:
     weston.terminate()
     weston.wait()
-    xvfb.terminate()
-    xvfb.wait()
+    xvfb.stop()
     shutil.rmtree(work, ignore_errors=True)
 
 t_app, t_floor = statistics.median(times[app]), statistics.median(times[floor])

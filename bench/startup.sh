@@ -25,8 +25,11 @@ for tool in Xvfb python3; do
   command -v "$tool" > /dev/null || { echo "startup.sh: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
+# The private X server is the one the end-to-end tests use.
+export PYTHONPATH="$(cd "$(dirname "$0")/../tests" && pwd)${PYTHONPATH:+:$PYTHONPATH}" PYTHONDONTWRITEBYTECODE=1
 exec python3 - "$app" "$floor" "$stopwatch" "$rounds" <<'PY'
 import os, shutil, statistics, subprocess, sys, tempfile
+from xvfb import Xvfb
 
 app, floor, stopwatch, rounds = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
 app, floor, stopwatch = (os.path.abspath(p) for p in (app, floor, stopwatch))
@@ -34,22 +37,8 @@ languages = [("sv", "sv_SE.UTF-8"), ("en", "C.UTF-8")]
 programs = [("floor", floor), ("tintwell", app)]
 
 work = tempfile.mkdtemp(prefix="tintwell-startup-")
-read_end, write_end = os.pipe()
-xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24",
-                         "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
-                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-os.close(write_end)
-number = b""
-while not number.endswith(b"\n"):
-    chunk = os.read(read_end, 16)
-    if not chunk:
-        break
-    number += chunk
-os.close(read_end)
-if not number.strip():
-    xvfb.kill()
-    raise SystemExit("startup.sh: Xvfb did not start")
-display = ":" + number.decode().strip()
+xvfb = Xvfb("1920x1080")
+display = xvfb.display
 
 
 def environment(lang):
@@ -90,8 +79,7 @@ try:
                 results[(code, name)].append(one_run(exe, lang))
         print(f"startup.sh: round {r + 1}/{rounds} done", file=sys.stderr, flush=True)
 finally:
-    xvfb.terminate()
-    xvfb.wait()
+    xvfb.stop()
     shutil.rmtree(work, ignore_errors=True)
 
 

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
@@ -115,6 +116,22 @@ protected:
             ++count;
         return false;
     }
+};
+
+// Change events of the three channel scroll bars, counted together.
+class ChangeCounter
+{
+public:
+    explicit ChangeCounter(const TfrmMain& w)
+        : r_(w.sbR, &QScrollBar::valueChanged), g_(w.sbG, &QScrollBar::valueChanged),
+          b_(w.sbB, &QScrollBar::valueChanged)
+    {}
+    [[nodiscard]] int count() const { return int(r_.count() + g_.count() + b_.count()); }
+
+private:
+    QSignalSpy r_;
+    QSignalSpy g_;
+    QSignalSpy b_;
 };
 
 } // namespace WindowTestSupport

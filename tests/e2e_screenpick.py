@@ -80,6 +80,13 @@ def pick_at(display, pid, x, y, then=("click", 1)):
     support.wait_while_shown(display, overlay, "the overlay stayed after the pick")
 
 
+def visible_windows(display, pid):
+    """The program's windows that are mapped now (a menu popup is one of them while open)."""
+    out = tool(display, "xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid),
+               "--name", ".*", check_rc=False)
+    return set(out.split())
+
+
 def case_pick_in_window(binary, display):
     """F9 and the File menu's first item pick the exact device pixel: on the desktop at scales
     1, 1.5 and 2, and on the main window itself, which the frozen screen shows too."""
@@ -99,8 +106,10 @@ def case_pick_in_window(binary, display):
                       f"scale {scale}: picked {got!r} at {x},{y}, expected {code(pattern(x, y))}")
             # The window's own swatch, picked from the frozen screen through the menu.
             before = commands.copied_code(window)
+            shown = visible_windows(display, app.proc.pid)
             window.xdotool("key", "alt+f")
-            time.sleep(commands.SETTLE)
+            support.eventually(lambda: check(visible_windows(display, app.proc.pid) - shown,
+                                             "Alt+F opened no menu"))
             window.xdotool("key", "Return")
             sx, sy = window.screen(commands.SWATCH[0] + 12, commands.SWATCH[1] + 12)
             try:

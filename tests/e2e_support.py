@@ -10,6 +10,8 @@ import tempfile
 import time
 import traceback
 
+from xvfb import Xvfb, stop_process  # noqa: F401 (the scripts reach both through this module)
+
 TIMEOUT = 20.0
 
 
@@ -76,36 +78,6 @@ def base_env():
     env["XDG_RUNTIME_DIR"] = RUNTIME_DIR
     env["QT_LOGGING_RULES"] = "qt.qpa.*=false"
     return env
-
-
-class Xvfb:
-    def __init__(self, size="1280x1024"):
-        read_end, write_end = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size + "x24",
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        with os.fdopen(read_end, "rb") as pipe:
-            while not number.endswith(b"\n"):
-                chunk = pipe.read(1)
-                if not chunk:
-                    break
-                number += chunk
-        if not number.strip():
-            self.stop()
-            raise Failure("Xvfb did not start")
-        self.display = ":" + number.decode().strip()
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
 
 
 def x_env(display):

@@ -21,13 +21,13 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_support as support  # noqa: E402
-from e2e_support import TIMEOUT, Failure, check, close_enough, run_cases, tool  # noqa: E402
+from e2e_support import TIMEOUT, Failure, check, close_enough, eventually, run_cases, tool  # noqa: E402
 
-# Controls in client coordinates: left, top, width, height.
-PB_R = (25, 64, 279, 24)
-PB_G = (25, 136, 279, 24)
-SWATCH = (26, 306, 24, 24)
-HEX_BOX = (24, 264, 281, 23)
+# Controls in client coordinates (left, top, width, height), from the window's layout table.
+PB_R = support.control("pbR")
+PB_G = support.control("pbG")
+SWATCH = support.control("pbColor")
+HEX_BOX = support.control("txtHexValue")
 BACKGROUND = (0x20, 0x40, 0x60)
 OUTPUT = (800, 600)
 
@@ -114,13 +114,7 @@ class Weston:
         return env
 
     def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        support.stop_process(self.proc)
         self.log.close()
 
 
@@ -140,17 +134,6 @@ class WaylandApp:
         return self.proc.communicate()
 
 
-def eventually(check_once, seconds=TIMEOUT):
-    deadline = time.monotonic() + seconds
-    while True:
-        try:
-            return check_once()
-        except Failure:
-            if time.monotonic() >= deadline:
-                raise
-            time.sleep(0.1)
-
-
 def output_bytes(weston):
     """Weston's output as (width, height, bytes r g b row by row)."""
     data = subprocess.run(["import", "-window", str(weston.window), "-depth", "8", "ppm:-"],
@@ -165,7 +148,7 @@ def output_bytes(weston):
 def find_client_origin(weston):
     """Where the main window's client area (below the menu bar) lies on the screen, found by
     its red and green channel bars as they are at the start: black to pure red and black to
-    pure green, 279 pixels wide, 72 pixels apart."""
+    pure green, as wide and as far apart as the layout table says."""
     width, height, data = output_bytes(weston)
     right = PB_R[0] + PB_R[2] - 1
     gap = PB_G[1] - PB_R[1]

@@ -38,22 +38,6 @@ QString codeOf(const QColor& colour)
     return colour.name(QColor::HexRgb).toUpper();
 }
 
-// Change events of the three channel scroll bars, counted together.
-class ChangeCounter
-{
-public:
-    explicit ChangeCounter(const TfrmMain& w)
-        : r_(w.sbR, &QScrollBar::valueChanged), g_(w.sbG, &QScrollBar::valueChanged),
-          b_(w.sbB, &QScrollBar::valueChanged)
-    {}
-    [[nodiscard]] int count() const { return int(r_.count() + g_.count() + b_.count()); }
-
-private:
-    QSignalSpy r_;
-    QSignalSpy g_;
-    QSignalSpy b_;
-};
-
 // Records every key press that reaches one control, together with what the window looked like
 // at that moment, so a test can tell whether the window's key handler ran first.
 class KeyRecorder : public QObject

@@ -52,21 +52,6 @@ QImage patternCapture(QScreen* screen)
     return image;
 }
 
-class ChangeCounter
-{
-public:
-    explicit ChangeCounter(const TfrmMain& w)
-        : r_(w.sbR, &QScrollBar::valueChanged), g_(w.sbG, &QScrollBar::valueChanged),
-          b_(w.sbB, &QScrollBar::valueChanged)
-    {}
-    [[nodiscard]] int count() const { return int(r_.count() + g_.count() + b_.count()); }
-
-private:
-    QSignalSpy r_;
-    QSignalSpy g_;
-    QSignalSpy b_;
-};
-
 // Makes the window's picker now (scripted), so the test can set its answer first.
 platform::ScriptedColorPicker* scriptedPickerOf(TfrmMain& w)
 {
