@@ -4,8 +4,8 @@
 #include "MainLayout.h"
 #include "PaintBox.h"
 
-#include "WindowTestSupport.h"
 #include "RunBenchmarks.h"
+#include "WindowTestSupport.h"
 
 #include <QApplication>
 #include <QScrollBar>

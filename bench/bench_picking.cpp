@@ -12,8 +12,8 @@
 #include "PaintBox.h"
 #include "ScreenPickerOverlay.h"
 
-#include "WindowTestSupport.h"
 #include "RunBenchmarks.h"
+#include "WindowTestSupport.h"
 
 #include <QApplication>
 #include <QScrollBar>

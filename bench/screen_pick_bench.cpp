@@ -8,8 +8,8 @@
 #include "ScreenPickerOverlay.h"
 #include "ScreenPicking.h"
 
-#include "WindowTestSupport.h"
 #include "RunBenchmarks.h"
+#include "WindowTestSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
