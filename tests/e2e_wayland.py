@@ -291,7 +291,9 @@ def session_case(lang, title):
             except subprocess.TimeoutExpired:
                 raise Failure("Ctrl+Q did not end the program")
             _, err = app.proc.communicate()
-            check(app.proc.returncode == 0, f"exit code {app.proc.returncode} after Ctrl+Q")
+            check(app.proc.returncode == 0,
+                  f"exit code {app.proc.returncode} after Ctrl+Q; standard error ends: "
+                  f"{err.decode(errors='replace')[-3000:]}")
             check(not err.strip(), f"stderr: {err.decode(errors='replace')!r}")
         finally:
             if app:
