@@ -76,8 +76,10 @@ int pickFromScreen()
         std::fflush(stdout);
         Application::exit(0);
     });
-    QObject::connect(picker.get(), &ScreenPicking::ScreenColorPicker::cancelled,
-                     [] { Application::exit(1); });
+    QObject::connect(picker.get(), &ScreenPicking::ScreenColorPicker::cancelled, [] {
+        printError(Texts::text(Texts::PickNothing, Toolz::UseSwedish()));
+        Application::exit(1);
+    });
     QObject::connect(picker.get(), &ScreenPicking::ScreenColorPicker::failed,
                      [](ScreenPicking::PickFailure why) {
                          printError(ScreenPicking::unavailableText(why));

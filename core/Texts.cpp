@@ -70,6 +70,15 @@ constexpr std::array<Pair, IdCount> table = {{
     {u"skrivbordsportalen kan inte hämta färger", u"the desktop portal cannot pick colours"},
     {u"skrivbordsportalen svarade med ett fel", u"the desktop portal answered with an error"},
     {u"skrivbordsportalen svarade inte i tid", u"the desktop portal did not answer in time"},
+    {u"ett annat program håller tangentbordet eller pekaren",
+     u"another program holds the keyboard or pointer"},
+    {u"ingen färg hämtad", u"no colour picked"},
+    {u"Tintwell: hämta en färg", u"Tintwell: pick a colour"},
+    {u"Klicka, Enter eller blanksteg hämtar färgen under pekaren; piltangenterna flyttar en "
+     u"bildpunkt (tio med Skift); hjulet zoomar; Esc eller högerklick avbryter",
+     u"Click, Enter or Space picks the colour under the pointer; the arrow keys move one pixel "
+     u"(ten with Shift); the wheel zooms; Esc or a right click cancels"},
+    {u"Hämtad", u"Picked"},
 }};
 
 // The titles carry the version the program is built as (project(VERSION) in CMake): a new

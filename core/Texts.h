@@ -52,6 +52,12 @@ enum Id {
     PickNoPickColor,
     PickPortalError,
     PickNoAnswer,
+    // The screen picker's own windows and outcomes.
+    PickGrabTaken,
+    PickNothing,
+    PickOverlayTitle,
+    PickOverlayDescription,
+    PickPickedWord,
     IdCount
 };
 

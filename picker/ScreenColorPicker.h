@@ -13,6 +13,7 @@ enum class PickFailure {
     NoPickColor, // a portal that cannot pick colours
     PortalError, // the portal answered with an error
     NoAnswer,    // no answer within the time limit
+    GrabTaken,   // another program holds the keyboard or the pointer
 };
 
 class ScreenColorPicker : public QObject

@@ -27,7 +27,9 @@ std::unique_ptr<ScreenPicking::ScreenColorPicker> makePicker()
 {
     if (const Factory& factory = installedFactory())
         return factory();
-    if (platform::displayServer() == platform::DisplayServer::X11)
+    // Inside a Wayland session the X server is XWayland, which shows other programs' windows
+    // to an X11 program as black: only the portal can read them.
+    if (platform::readableX11Screen())
         return std::make_unique<OverlayColorPicker>();
     return std::make_unique<ScreenPicking::PortalColorPicker>();
 }
@@ -53,6 +55,9 @@ QString unavailableText(ScreenPicking::PickFailure why)
         break;
     case ScreenPicking::PickFailure::NoAnswer:
         reason = Texts::PickNoAnswer;
+        break;
+    case ScreenPicking::PickFailure::GrabTaken:
+        reason = Texts::PickGrabTaken;
         break;
     }
     return Texts::pickUnavailable(Texts::text(Texts::PickUnavailable, swedish),

@@ -16,4 +16,19 @@ DisplayServer displayServer()
     return DisplayServer::Other;
 }
 
+bool insideWaylandSession(const QByteArray& waylandDisplay, const QByteArray& sessionType)
+{
+    return !waylandDisplay.isEmpty() || sessionType.trimmed().toLower() == "wayland";
+}
+
+bool insideWaylandSession()
+{
+    return insideWaylandSession(qgetenv("WAYLAND_DISPLAY"), qgetenv("XDG_SESSION_TYPE"));
+}
+
+bool readableX11Screen()
+{
+    return displayServer() == DisplayServer::X11 && !insideWaylandSession();
+}
+
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 // The kind of desktop the application runs on: the one place in the program that asks.
+#include <QByteArray>
+
 namespace platform {
 
 enum class DisplayServer {
@@ -9,5 +11,14 @@ enum class DisplayServer {
     Other,
 };
 [[nodiscard]] DisplayServer displayServer();
+
+// True in a Wayland session (WAYLAND_DISPLAY or XDG_SESSION_TYPE=wayland set), where an X11
+// program talks to XWayland: the X server then cannot read other programs' windows.
+[[nodiscard]] bool insideWaylandSession();
+[[nodiscard]] bool insideWaylandSession(const QByteArray& waylandDisplay,
+                                        const QByteArray& sessionType);
+
+// X11 where the screen can be read through the X server: not inside a Wayland session.
+[[nodiscard]] bool readableX11Screen();
 
 } // namespace platform

@@ -71,7 +71,7 @@ def check(condition, message):
 def base_env():
     env = dict(os.environ)
     for name in ("QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
-                 "WAYLAND_DISPLAY", "LC_ALL", "LC_MESSAGES", "LANGUAGE", "DISPLAY"):
+                 "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "LC_ALL", "LC_MESSAGES", "LANGUAGE", "DISPLAY"):
         env.pop(name, None)
     env["LANG"] = "C.UTF-8"
     # Qt warns once about a missing runtime directory; give it one so stderr holds only ours.

@@ -1,6 +1,7 @@
 // The operating-system stand-ins: multiply-divide, upper-casing, the start-up locale, the
 // command line and the system colour table as seen without a GUI application.
 #include "CommandLine.h"
+#include "DisplayServer.h"
 #include "MulDiv.h"
 #include "StartupLocale.h"
 #include "SysColors.h"
@@ -44,6 +45,9 @@ private slots:
     void startupLocaleIsReadOnceAndCanBeFixed();
 
     void commandLineArguments();
+
+    void waylandSession_data();
+    void waylandSession();
 
     void defaultSysColorsWithoutApplication_data();
     void defaultSysColorsWithoutApplication();
@@ -276,6 +280,28 @@ void tst_Platform::commandLineArguments()
     // Back to the process's own arguments, without the program's path.
     platform::resetCommandLineArguments();
     QCOMPARE(platform::CommandLineArguments(), QCoreApplication::arguments().mid(1));
+}
+
+void tst_Platform::waylandSession_data()
+{
+    QTest::addColumn<QByteArray>("waylandDisplay");
+    QTest::addColumn<QByteArray>("sessionType");
+    QTest::addColumn<bool>("wayland");
+    QTest::newRow("plain X11") << QByteArray() << QByteArray("x11") << false;
+    QTest::newRow("nothing set") << QByteArray() << QByteArray() << false;
+    QTest::newRow("WAYLAND_DISPLAY") << QByteArray("wayland-0") << QByteArray() << true;
+    QTest::newRow("session type only") << QByteArray() << QByteArray("wayland") << true;
+    QTest::newRow("session type, any case") << QByteArray() << QByteArray("Wayland\n") << true;
+    QTest::newRow("tty session") << QByteArray() << QByteArray("tty") << false;
+}
+
+// Inside a Wayland session an X11 program's X server is XWayland.
+void tst_Platform::waylandSession()
+{
+    QFETCH(QByteArray, waylandDisplay);
+    QFETCH(QByteArray, sessionType);
+    QFETCH(bool, wayland);
+    QCOMPARE(platform::insideWaylandSession(waylandDisplay, sessionType), wayland);
 }
 
 void tst_Platform::defaultSysColorsWithoutApplication_data()

@@ -81,6 +81,8 @@ private slots:
 
     void answers_data();
     void answers();
+    void requestsOfEarlierPicks_data();
+    void requestsOfEarlierPicks();
     void mainWindowPick();
     void captureFailureFallsBackToPortal();
     void mainWindowFailure_data();
@@ -140,9 +142,14 @@ void tst_PortalPicker::answers_data()
     QTest::newRow("colour out of range is held to 0..255")
         << words("color 1.5 -0.25 1") << "picked" << qRgb(255, 0, 255) << -1 << 20'000;
     QTest::newRow("cancel") << words("cancel") << "cancelled" << QRgb(0) << -1 << 20'000;
-    QTest::newRow("response: other error")
-        << words("failed") << "failed" << QRgb(0) << int(ScreenPicking::PickFailure::PortalError)
+    // A real portal answers 2 when its picker is closed: the user's choice, not an error.
+    QTest::newRow("closed by the user")
+        << words("closed") << "cancelled" << QRgb(0) << -1 << 20'000;
+    QTest::newRow("success without a colour")
+        << words("empty") << "failed" << QRgb(0) << int(ScreenPicking::PickFailure::PortalError)
         << 20'000;
+    QTest::newRow("request path of the portal's own")
+        << words("color 0 1 0 --own-path") << "picked" << qRgb(0, 255, 0) << -1 << 20'000;
     QTest::newRow("error reply") << words("error") << "failed" << QRgb(0)
                                  << int(ScreenPicking::PickFailure::PortalError) << 20'000;
     QTest::newRow("portal without PickColor")
@@ -172,6 +179,45 @@ void tst_PortalPicker::answers()
     // The picker can be used again after any answer.
     const Outcome again = runPick(picker);
     QCOMPARE(again.how, how);
+}
+
+void tst_PortalPicker::requestsOfEarlierPicks_data()
+{
+    QTest::addColumn<QStringList>("portal");
+    QTest::addColumn<bool>("destroyFirst");
+    // The portal serves one request at a time: the next pick is answered only once the one
+    // given up on has been closed, on the answer timeout or with the picker.
+    QTest::newRow("closed on the answer timeout")
+        << words("color 0.2 0.4 0.6 --silent-first --one-at-a-time") << false;
+    QTest::newRow("closed with the picker")
+        << words("color 0.2 0.4 0.6 --silent-first --one-at-a-time") << true;
+    QTest::newRow("closed, own request paths")
+        << words("color 0.2 0.4 0.6 --silent-first --one-at-a-time --own-path") << false;
+    // The first pick's reply and a black response to it arrive while the second pick waits.
+    QTest::newRow("late reply and response") << words("color 0.2 0.4 0.6 --stale-first") << false;
+    QTest::newRow("late reply and response, own request paths")
+        << words("color 0.2 0.4 0.6 --stale-first --own-path") << false;
+}
+
+void tst_PortalPicker::requestsOfEarlierPicks()
+{
+    QFETCH(QStringList, portal);
+    QFETCH(bool, destroyFirst);
+    QVERIFY(startPortal(portal));
+    auto picker = std::make_unique<ScreenPicking::PortalColorPicker>(nullptr, 10'000, 700);
+    if (destroyFirst) {
+        picker->start();
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += portal_->readAll()).contains("call "), 10'000);
+        picker = std::make_unique<ScreenPicking::PortalColorPicker>(nullptr, 10'000, 20'000);
+    } else {
+        const Outcome first = runPick(*picker);
+        QCOMPARE(first.how, QStringLiteral("failed"));
+        QCOMPARE(first.failure, int(ScreenPicking::PickFailure::NoAnswer));
+    }
+    const Outcome second = runPick(*picker);
+    QCOMPARE(second.how, QStringLiteral("picked"));
+    QCOMPARE(second.colour, qRgb(51, 102, 153));
 }
 
 void tst_PortalPicker::mainWindowPick()

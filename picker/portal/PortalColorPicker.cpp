@@ -1,5 +1,6 @@
 #include "PortalColorPicker.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -8,6 +9,9 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QWidget>
+
+#include "DisplayServer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +26,7 @@ const QString ScreenshotInterface = QStringLiteral("org.freedesktop.portal.Scree
 const QString RequestInterface = QStringLiteral("org.freedesktop.portal.Request");
 
 // The request object the portal will make for `token`, known before the call, so that the
-// Response cannot come before we listen for it.
+// Response is recognised even when it comes before the call's reply.
 QString predictedRequestPath(const QDBusConnection& bus, const QString& token)
 {
     QString sender = bus.baseService();
@@ -47,6 +51,7 @@ PortalColorPicker::PortalColorPicker(QObject* parent, int replyTimeoutMs, int an
     answerTimer_.setSingleShot(true);
     answerTimer_.setInterval(answerTimeoutMs);
     connect(&answerTimer_, &QTimer::timeout, this, [this] {
+        closeRequest(requestPath_, false);
         end();
         emit failed(PickFailure::NoAnswer);
     });
@@ -54,7 +59,10 @@ PortalColorPicker::PortalColorPicker(QObject* parent, int replyTimeoutMs, int an
 
 PortalColorPicker::~PortalColorPicker()
 {
-    stopListening();
+    // The program may be on its way out: the Close must leave before it does.
+    if (busy_)
+        closeRequest(requestPath_, true);
+    listen(false);
 }
 
 std::optional<QRgb> PortalColorPicker::colourOf(const QVariantMap& results)
@@ -107,34 +115,58 @@ void PortalColorPicker::start()
         finishLater(PickFailure::NoPortal);
         return;
     }
+    if (!listening_)
+        listen(true);
+    // Unique in the process, so that no two pickers ever share a request path.
+    static int tokens = 0;
+    ++requests_;
     const QString token =
-        QStringLiteral("tintwell_%1_%2").arg(QCoreApplication::applicationPid()).arg(++requests_);
-    listen(predictedRequestPath(bus, token));
+        QStringLiteral("tintwell_%1_%2").arg(QCoreApplication::applicationPid()).arg(++tokens);
+    requestPath_ = predictedRequestPath(bus, token);
+    replied_ = false;
+    early_.reset();
 
     QDBusMessage call = QDBusMessage::createMethodCall(
         PortalService, PortalPath, ScreenshotInterface, QStringLiteral("PickColor"));
-    call << QString() << QVariantMap{{QStringLiteral("handle_token"), token}};
+    call << parentWindowOf(QApplication::activeWindow())
+         << QVariantMap{{QStringLiteral("handle_token"), token}};
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, replyTimeoutMs_), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, &PortalColorPicker::onReply);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, request = requests_](QDBusPendingCallWatcher* w) { onReply(w, request); });
     answerTimer_.start();
 }
 
-void PortalColorPicker::onReply(QDBusPendingCallWatcher* watcher)
+QString PortalColorPicker::parentWindowOf(const QWidget* window)
+{
+    if (!window || platform::displayServer() != platform::DisplayServer::X11)
+        return {};
+    return QStringLiteral("x11:") + QString::number(quintptr(window->winId()), 16);
+}
+
+void PortalColorPicker::onReply(QDBusPendingCallWatcher* watcher, int request)
 {
     watcher->deleteLater();
-    if (!busy_)
-        return;
     const QDBusPendingReply<QDBusObjectPath> reply = *watcher;
+    if (!busy_ || request != requests_) {
+        // The reply of a pick already given up: its request may be open on the portal still.
+        if (!reply.isError() && !reply.value().path().isEmpty())
+            closeRequest(reply.value().path(), false);
+        return;
+    }
     if (reply.isError()) {
         end();
         emit failed(failureOf(reply.error().name()));
         return;
     }
     // Portals older than the handle token make a request object of their own choosing.
+    replied_ = true;
     const QString path = reply.value().path();
-    if (!path.isEmpty() && path != requestPath_) {
-        stopListening();
-        listen(path);
+    if (!path.isEmpty())
+        requestPath_ = path;
+    if (early_ && early_->path == requestPath_) {
+        const EarlyResponse early = *early_;
+        early_.reset();
+        answer(early.response, early.results);
     }
 }
 
@@ -142,34 +174,58 @@ void PortalColorPicker::onResponse(uint response, const QVariantMap& results)
 {
     if (!busy_)
         return;
+    // Only the request of the pick under way answers it; before the call's reply names that
+    // request, a Response for another one may be it still.
+    const QString path = message().path();
+    if (path != requestPath_) {
+        if (!replied_)
+            early_ = EarlyResponse{path, response, results};
+        return;
+    }
+    answer(response, results);
+}
+
+void PortalColorPicker::answer(uint response, const QVariantMap& results)
+{
     end();
-    if (response == 1) {
+    // The portal took the request, so any answer but success is the user closing its picker
+    // (1, or 2 from portals that answer a closed dialog so): nothing to say.
+    if (response != 0) {
         emit cancelled();
         return;
     }
-    const auto colour = response == 0 ? colourOf(results) : std::nullopt;
-    if (colour)
+    if (const auto colour = colourOf(results))
         emit picked(*colour);
     else
         emit failed(PickFailure::PortalError);
 }
 
-void PortalColorPicker::listen(const QString& requestPath)
+void PortalColorPicker::listen(bool on)
 {
-    requestPath_ = requestPath;
-    QDBusConnection::sessionBus().connect(PortalService, requestPath_, RequestInterface,
-                                          QStringLiteral("Response"), this,
-                                          SLOT(onResponse(uint, QVariantMap)));
+    // Every request's Response, whatever its path: a portal that makes its own request path
+    // may answer before a listener for that path alone could be in place.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (on)
+        listening_ =
+            bus.connect(PortalService, QString(), RequestInterface, QStringLiteral("Response"),
+                        this, SLOT(onResponse(uint, QVariantMap)));
+    else if (listening_)
+        listening_ =
+            !bus.disconnect(PortalService, QString(), RequestInterface, QStringLiteral("Response"),
+                            this, SLOT(onResponse(uint, QVariantMap)));
 }
 
-void PortalColorPicker::stopListening()
+void PortalColorPicker::closeRequest(const QString& requestPath, bool wait)
 {
-    if (requestPath_.isEmpty())
+    if (requestPath.isEmpty())
         return;
-    QDBusConnection::sessionBus().disconnect(PortalService, requestPath_, RequestInterface,
-                                             QStringLiteral("Response"), this,
-                                             SLOT(onResponse(uint, QVariantMap)));
-    requestPath_.clear();
+    const QDBusMessage close = QDBusMessage::createMethodCall(
+        PortalService, requestPath, RequestInterface, QStringLiteral("Close"));
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (wait)
+        bus.call(close, QDBus::Block, 1000);
+    else
+        bus.send(close);
 }
 
 void PortalColorPicker::finishLater(PickFailure why)
@@ -184,7 +240,8 @@ void PortalColorPicker::end()
 {
     busy_ = false;
     answerTimer_.stop();
-    stopListening();
+    requestPath_.clear();
+    early_.reset();
 }
 
 } // namespace ScreenPicking
