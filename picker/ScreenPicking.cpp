@@ -21,6 +21,18 @@ Factory& installedFactory()
     return factory;
 }
 
+ColourFormat& installedFormat()
+{
+    static ColourFormat format;
+    return format;
+}
+
+Announce& installedAnnounce()
+{
+    static Announce announce;
+    return announce;
+}
+
 } // namespace
 
 std::unique_ptr<ScreenPicking::ScreenColorPicker> makePicker()
@@ -37,6 +49,30 @@ std::unique_ptr<ScreenPicking::ScreenColorPicker> makePicker()
 void setFactory(Factory factory)
 {
     installedFactory() = std::move(factory);
+}
+
+void setColourFormat(ColourFormat format)
+{
+    installedFormat() = std::move(format);
+}
+
+QString colourText(QRgb colour)
+{
+    if (const ColourFormat& format = installedFormat())
+        return format(colour);
+    return Toolz::WriteHexCode(std::uint8_t(qRed(colour)), std::uint8_t(qGreen(colour)),
+                               std::uint8_t(qBlue(colour)));
+}
+
+void setAnnounce(Announce announce)
+{
+    installedAnnounce() = std::move(announce);
+}
+
+void announce(QWidget* within, const QString& message)
+{
+    if (const Announce& say = installedAnnounce())
+        say(within, message);
 }
 
 QString unavailableText(ScreenPicking::PickFailure why)
@@ -82,6 +118,9 @@ void ScreenPickCommand::run()
                 [this](QRgb colour) {
                     busy_ = false;
                     apply_(colour);
+                    ScreenPicking::announce(
+                        owner_.data(), Texts::text(Texts::PickPickedWord, Toolz::UseSwedish()) +
+                                           u' ' + ScreenPicking::colourText(colour));
                 });
         connect(picker_.get(), &ScreenPicking::ScreenColorPicker::cancelled, this,
                 [this] { busy_ = false; });

@@ -24,6 +24,18 @@ void setFactory(Factory factory);
 // "Picking ... is not available here: why." in the run's language.
 [[nodiscard]] QString unavailableText(ScreenPicking::PickFailure why);
 
+// How the picker writes a colour (the loupe's strip, what it tells a screen reader): "#RRGGBB"
+// until a format is set; an empty function restores that.
+using ColourFormat = std::function<QString(QRgb)>;
+void setColourFormat(ColourFormat format);
+[[nodiscard]] QString colourText(QRgb colour);
+
+// Tells a screen reader a short message from within a window of the picker. The window layer
+// installs the way to say it; without one, nothing is said.
+using Announce = std::function<void(QWidget* within, const QString& message)>;
+void setAnnounce(Announce announce);
+void announce(QWidget* within, const QString& message);
+
 } // namespace ScreenPicking
 
 // Runs picks for a window: one at a time, the picker made on the first. A pick hands its colour

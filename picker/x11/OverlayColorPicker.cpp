@@ -3,15 +3,26 @@
 #include "ScreenPickerOverlay.h"
 #include "portal/PortalColorPicker.h"
 
+#include <QCursor>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPixmap>
 #include <QRegion>
 #include <QScreen>
-#include <QTimer>
+#include <QWindow>
+
+namespace {
+
+constexpr int GrabRetryMs = 50;
+
+} // namespace
 
 OverlayColorPicker::OverlayColorPicker(QObject* parent, Capture capture)
     : ScreenColorPicker(parent), capture_(capture ? std::move(capture) : Capture(&captureScreen))
-{}
+{
+    grabRetry_.setInterval(GrabRetryMs);
+    connect(&grabRetry_, &QTimer::timeout, this, &OverlayColorPicker::tryGrab);
+}
 
 OverlayColorPicker::~OverlayColorPicker()
 {
@@ -46,9 +57,14 @@ void OverlayColorPicker::start()
     }
 
     unpainted_ = int(captures.size());
+    grabbed_ = false;
+    grabTries_ = 0;
+    QScreen* pointerScreen = QGuiApplication::screenAt(QCursor::pos());
     for (auto& [screen, image] : captures) {
         auto* overlay = new ScreenPickerOverlay(screen, image);
         overlays_.push_back(overlay);
+        if (screen == pointerScreen)
+            active_ = overlay;
         connect(overlay, &ScreenPickerOverlay::picked, this, [this](QRgb colour) {
             finish();
             emit picked(colour);
@@ -57,24 +73,112 @@ void OverlayColorPicker::start()
             finish();
             emit cancelled();
         });
+        connect(overlay, &ScreenPickerOverlay::pointerMoved, this,
+                [this, overlay] { activate(overlay); });
         connect(overlay, &ScreenPickerOverlay::painted, this,
                 [this, overlay, counted = false](const QRegion& region) mutable {
+                    // The grabs need a window on the screen: the first painted one will do.
+                    if (!grabbed_ && !grabRetry_.isActive())
+                        tryGrab();
                     if (counted || region.boundingRect() != overlay->rect())
                         return;
                     counted = true;
                     if (--unpainted_ == 0)
                         emit shown();
                 });
+        overlay->setKeyHandler([this](QKeyEvent* event) {
+            if (active_)
+                active_->handleKey(event);
+        });
+        overlay->setCrossing([this](QPoint desktopDevice) { return cross(desktopDevice); });
     }
+    // The pointer on no screen (a part of the X screen no monitor shows): the first one.
+    if (!active_)
+        active_ = overlays_.front();
+    for (ScreenPickerOverlay* overlay : overlays_)
+        overlay->setLoupeShown(overlay == active_);
+    shareDesktop(captures);
     for (ScreenPickerOverlay* overlay : overlays_)
         overlay->show();
+}
+
+void OverlayColorPicker::shareDesktop(const std::vector<std::pair<QScreen*, QImage>>& captures)
+{
+    if (overlays_.size() < 2)
+        return;
+    // Screens at different scales have no common device pixels: each loupe keeps its own.
+    const qreal scale = overlays_.front()->devicePixelRatioF();
+    QRect bounds;
+    for (const ScreenPickerOverlay* overlay : overlays_) {
+        if (overlay->devicePixelRatioF() != scale)
+            return;
+        bounds |= overlay->deviceArea();
+    }
+    QImage desktop(bounds.size(), QImage::Format_ARGB32);
+    if (desktop.isNull())
+        return;
+    desktop.fill(Qt::transparent);
+    QPainter painter(&desktop);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (std::size_t i = 0; i < overlays_.size(); ++i) {
+        QImage image = captures[i].second;
+        image.setDevicePixelRatio(1);
+        painter.drawImage(overlays_[i]->deviceArea().topLeft() - bounds.topLeft(), image);
+    }
+    painter.end();
+    for (ScreenPickerOverlay* overlay : overlays_)
+        overlay->setLoupeSource(desktop, overlay->deviceArea().topLeft() - bounds.topLeft());
+}
+
+void OverlayColorPicker::activate(ScreenPickerOverlay* overlay)
+{
+    if (overlay == active_)
+        return;
+    if (active_)
+        active_->setLoupeShown(false);
+    active_ = overlay;
+    active_->setLoupeShown(true);
+}
+
+bool OverlayColorPicker::cross(QPoint desktopDevice)
+{
+    for (ScreenPickerOverlay* overlay : overlays_) {
+        const QRect area = overlay->deviceArea();
+        if (overlay != active_ && area.contains(desktopDevice)) {
+            activate(overlay);
+            overlay->moveHotSpotAndPointer(desktopDevice - area.topLeft());
+            return true;
+        }
+    }
+    return false;
+}
+
+void OverlayColorPicker::tryGrab()
+{
+    if (!busy_ || grabbed_ || overlays_.empty())
+        return;
+    // The first overlay holds the grabs for all; keys go on to the active one.
+    ScreenPickerOverlay* holder = overlays_.front();
+    if (holder->windowHandle() && holder->windowHandle()->isExposed() && holder->grabInput()) {
+        grabbed_ = true;
+        grabRetry_.stop();
+        return;
+    }
+    if (++grabTries_ * GrabRetryMs < grabTimeoutMs_) {
+        grabRetry_.start();
+        return;
+    }
+    finish();
+    emit failed(ScreenPicking::PickFailure::GrabTaken);
 }
 
 void OverlayColorPicker::finish()
 {
     busy_ = false;
+    grabRetry_.stop();
+    active_ = nullptr;
     for (ScreenPickerOverlay* overlay : overlays_) {
-        overlay->releaseKeyboard();
+        overlay->releaseInput();
         overlay->hide();
         overlay->deleteLater();
     }

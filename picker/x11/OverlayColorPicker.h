@@ -1,11 +1,15 @@
 #pragma once
 // The picker for X11: every screen is captured the moment a pick starts and covered by a
 // ScreenPickerOverlay showing that capture, so the user picks from what they saw, the program's
-// own windows included. A screen that cannot be captured hands the pick to the desktop portal.
+// own windows included. One loupe is shown, on the screen the pointer is on; the arrow keys
+// carry the hot spot on across screens. Keyboard and pointer are grabbed as the overlays open;
+// when another program holds either, the pick fails after a few tries. A screen that cannot be
+// captured hands the pick to the desktop portal.
 #include "ScreenColorPicker.h"
 
 #include <QImage>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -29,9 +33,14 @@ public:
 
     // The overlays of the pick under way, one per screen.
     [[nodiscard]] const std::vector<ScreenPickerOverlay*>& overlays() const { return overlays_; }
+    // The overlay the pointer is on, which shows the loupe and takes the keys.
+    [[nodiscard]] ScreenPickerOverlay* active() const { return active_; }
 
     // The screen as it is now, through the platform's own capture.
     [[nodiscard]] static QImage captureScreen(QScreen* screen);
+
+    // How long the grabs are tried before the pick gives up.
+    void setGrabTimeout(int ms) { grabTimeoutMs_ = ms; }
 
 signals:
     // Every overlay of the pick has been painted in full once.
@@ -40,10 +49,21 @@ signals:
 private:
     void finish();
     void startFallback();
+    void activate(ScreenPickerOverlay* overlay);
+    bool cross(QPoint desktopDevice);
+    void tryGrab();
+    // One picture of the whole desktop for the loupes, so that near a screen's edge they show
+    // the neighbouring screen; pixels on no screen are transparent.
+    void shareDesktop(const std::vector<std::pair<QScreen*, QImage>>& captures);
 
     Capture capture_;
     std::vector<ScreenPickerOverlay*> overlays_;
+    ScreenPickerOverlay* active_ = nullptr;
     int unpainted_ = 0;
     std::unique_ptr<ScreenPicking::ScreenColorPicker> fallback_;
     bool busy_ = false;
+    bool grabbed_ = false;
+    QTimer grabRetry_;
+    int grabTimeoutMs_ = 1000;
+    int grabTries_ = 0;
 };

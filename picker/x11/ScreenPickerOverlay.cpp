@@ -1,9 +1,14 @@
 #include "ScreenPickerOverlay.h"
 
 #include "Loupe.h"
+#include "ScreenPicking.h"
+#include "Texts.h"
+#include "Toolz.h"
 
 #include "DisplayServer.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -17,30 +22,67 @@
 
 #include <xcb/xcb.h>
 
+namespace {
+
+// The overlay is a window of its own to assistive technology, not a bare filler.
+QAccessibleInterface* overlayAccessible(const QString& className, QObject* object)
+{
+    if (className == u"ScreenPickerOverlay" && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
+xcb_connection_t* x11Connection()
+{
+    if (platform::displayServer() != platform::DisplayServer::X11)
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// How long after the last arrow key the colour under the hot spot is told: a held key tells
+// it a few times a second at most.
+constexpr int AnnounceDelayMs = 300;
+
+} // namespace
+
 ScreenPickerOverlay::ScreenPickerOverlay(QScreen* screen, const QImage& capture)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::X11BypassWindowManagerHint),
       capture_(capture.convertToFormat(QImage::Format_RGB32)), zoom_(Loupe::DefaultZoom)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&overlayAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setCursor(Qt::CrossCursor);
     setFocusPolicy(Qt::StrongFocus);
-    setWindowTitle(QStringLiteral("Tintwell: pick a colour"));
+    const bool swedish = Toolz::UseSwedish();
+    setWindowTitle(Texts::text(Texts::PickOverlayTitle, swedish));
+    setAccessibleName(Texts::text(Texts::PickOverlayTitle, swedish));
+    setAccessibleDescription(Texts::text(Texts::PickOverlayDescription, swedish));
     if (screen) {
         setScreen(screen);
         setGeometry(screen->geometry());
         scale_ = screen->devicePixelRatio();
+        // A screen's top-left corner is the same in device and logical pixels.
+        origin_ = screen->geometry().topLeft();
     }
     // Shown at one device pixel per captured pixel; reads of pixels ignore the ratio.
     capture_.setDevicePixelRatio(scale_);
+    source_ = capture_;
 
-    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
-    if (const auto pointer = nativePointer())
-        hot_ = *pointer - origin;
-    else if (screen)
-        hot_ = devicePixelAt(QPointF(QCursor::pos(screen) - origin));
+    announceTimer_.setSingleShot(true);
+    announceTimer_.setInterval(AnnounceDelayMs);
+    connect(&announceTimer_, &QTimer::timeout, this, &ScreenPickerOverlay::announceColour);
+
+    if (screen)
+        hot_ = devicePixelAt(QPointF(QCursor::pos(screen) - origin_));
     hot_.setX(std::clamp(hot_.x(), 0, std::max(0, capture_.width() - 1)));
     hot_.setY(std::clamp(hot_.y(), 0, std::max(0, capture_.height() - 1)));
     updateLoupe();
@@ -56,31 +98,26 @@ QPoint ScreenPickerOverlay::devicePixelAt(QPointF local) const
 QPoint ScreenPickerOverlay::devicePixelOf(const QMouseEvent* event) const
 {
     // Scaled, X11 delivers the position in whole logical pixels, which cannot name every
-    // device pixel; the X server is asked for the pointer's own position instead. A screen's
-    // top-left corner is the same in device and logical pixels.
+    // device pixel; the X server is asked for the pointer's own position instead.
     if (scale_ != 1) {
         if (const auto pointer = nativePointer())
-            return *pointer - geometry().topLeft();
+            return *pointer;
     }
     return devicePixelAt(event->position());
 }
 
-std::optional<QPoint> ScreenPickerOverlay::nativePointer()
+std::optional<QPoint> ScreenPickerOverlay::nativePointer() const
 {
-    if (platform::displayServer() != platform::DisplayServer::X11)
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !testAttribute(Qt::WA_WState_Created))
         return std::nullopt;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
-        return std::nullopt;
-    const xcb_screen_t* root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    if (!root)
-        return std::nullopt;
-    xcb_query_pointer_reply_t* reply =
-        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root->root), nullptr);
+    // Relative to this overlay's own window, which is on the same screen as the pointer.
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(
+        connection, xcb_query_pointer(connection, xcb_window_t(winId())), nullptr);
     if (!reply)
         return std::nullopt;
-    const QPoint at(reply->root_x, reply->root_y);
+    const std::optional<QPoint> at =
+        reply->same_screen ? std::optional(QPoint(reply->win_x, reply->win_y)) : std::nullopt;
     std::free(reply);
     return at;
 }
@@ -95,6 +132,35 @@ void ScreenPickerOverlay::setHotSpot(QPoint device)
     updateLoupe();
 }
 
+void ScreenPickerOverlay::moveHotSpotAndPointer(QPoint device)
+{
+    setHotSpot(device);
+    // The pointer follows in device pixels, which logical positions cannot express at a
+    // fractional scale; where there is no X server the hot spot moves alone. A failed warp
+    // leaves the pointer where it was: the pick is the hot spot's all the same.
+    if (xcb_connection_t* connection = x11Connection();
+        connection && testAttribute(Qt::WA_WState_Created)) {
+        xcb_warp_pointer(connection, XCB_NONE, xcb_window_t(winId()), 0, 0, 0, 0,
+                         std::int16_t(hot_.x()), std::int16_t(hot_.y()));
+        xcb_flush(connection);
+    }
+}
+
+void ScreenPickerOverlay::setLoupeShown(bool shown)
+{
+    if (shown == loupeShown_)
+        return;
+    loupeShown_ = shown;
+    update(logicalCover(loupeRect_));
+}
+
+void ScreenPickerOverlay::setLoupeSource(const QImage& source, QPoint offset)
+{
+    source_ = source;
+    sourceOffset_ = offset;
+    updateLoupe();
+}
+
 void ScreenPickerOverlay::setZoom(int zoom)
 {
     if (zoom == zoom_)
@@ -106,8 +172,12 @@ void ScreenPickerOverlay::setZoom(int zoom)
 void ScreenPickerOverlay::updateLoupe()
 {
     const QRect previous = loupeRect_;
-    loupe_ = Loupe::picture(capture_, hot_, zoom_, scale_);
+    const QRgb colour = capture_.pixel(hot_);
+    loupe_ = Loupe::picture(source_, hot_ + sourceOffset_, zoom_, scale_,
+                            ScreenPicking::colourText(colour));
     loupeRect_ = Loupe::placement(hot_, loupe_.size(), capture_.size(), scale_);
+    if (!loupeShown_)
+        return;
     if (!previous.isNull())
         update(logicalCover(previous));
     update(logicalCover(loupeRect_));
@@ -122,24 +192,23 @@ QRect ScreenPickerOverlay::logicalCover(const QRect& device) const
 
 void ScreenPickerOverlay::nudge(QPoint by)
 {
-    const QPoint target(std::clamp(hot_.x() + by.x(), 0, std::max(0, capture_.width() - 1)),
-                        std::clamp(hot_.y() + by.y(), 0, std::max(0, capture_.height() - 1)));
-    const QPoint moved = target - hot_;
-    setHotSpot(target);
-    // The pointer follows in device pixels, which logical positions cannot express at a
-    // fractional scale; where there is no X server the hot spot moves alone.
-    auto* x11 = platform::displayServer() == platform::DisplayServer::X11
-                    ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                    : nullptr;
-    if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr) {
-        xcb_warp_pointer(connection, XCB_NONE, XCB_NONE, 0, 0, 0, 0, std::int16_t(moved.x()),
-                         std::int16_t(moved.y()));
-        xcb_flush(connection);
-    }
+    const QPoint target = hot_ + by;
+    if (!capture_.rect().contains(target) && crossing_ && crossing_(origin_ + target))
+        return;
+    moveHotSpotAndPointer(target);
+    announceTimer_.start();
+}
+
+void ScreenPickerOverlay::announceColour()
+{
+    ScreenPicking::announce(this,
+                            Texts::swatchName(Texts::text(Texts::SwatchWord, Toolz::UseSwedish()),
+                                              ScreenPicking::colourText(capture_.pixel(hot_))));
 }
 
 void ScreenPickerOverlay::pick()
 {
+    announceTimer_.stop();
     emit picked(capture_.pixel(hot_));
 }
 
@@ -147,8 +216,7 @@ void ScreenPickerOverlay::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), capture_);
-    const QRect loupeArea = logicalCover(loupeRect_);
-    if (event->region().intersects(loupeArea))
+    if (loupeShown_ && event->region().intersects(logicalCover(loupeRect_)))
         painter.drawImage(QPointF(loupeRect_.x() / scale_, loupeRect_.y() / scale_), loupe_);
     painter.end();
     emit painted(event->region());
@@ -156,13 +224,14 @@ void ScreenPickerOverlay::paintEvent(QPaintEvent* event)
 
 void ScreenPickerOverlay::mouseMoveEvent(QMouseEvent* event)
 {
-    takeKeyboard();
     setHotSpot(devicePixelOf(event));
+    emit pointerMoved();
 }
 
 void ScreenPickerOverlay::mousePressEvent(QMouseEvent* event)
 {
     setHotSpot(devicePixelOf(event));
+    emit pointerMoved();
     if (event->button() == Qt::LeftButton)
         leftPressed_ = true;
 }
@@ -186,6 +255,16 @@ void ScreenPickerOverlay::wheelEvent(QWheelEvent* event)
 }
 
 void ScreenPickerOverlay::keyPressEvent(QKeyEvent* event)
+{
+    if (keyHandler_)
+        keyHandler_(event);
+    else
+        handleKey(event);
+    // Every key is the picker's while it is shown.
+    event->accept();
+}
+
+void ScreenPickerOverlay::handleKey(QKeyEvent* event)
 {
     const int step = event->modifiers().testFlag(Qt::ShiftModifier) ? 10 : 1;
     switch (event->key()) {
@@ -212,34 +291,48 @@ void ScreenPickerOverlay::keyPressEvent(QKeyEvent* event)
     default:
         break;
     }
-    // Every key is the picker's while it is shown.
-    event->accept();
 }
 
-void ScreenPickerOverlay::showEvent(QShowEvent* event)
+bool ScreenPickerOverlay::grabInput()
 {
-    QWidget::showEvent(event);
-    if (QWindow* window = windowHandle())
-        window->installEventFilter(this);
-}
-
-bool ScreenPickerOverlay::eventFilter(QObject* watched, QEvent* event)
-{
-    // A keyboard grab needs a window that is on the screen.
-    if (watched == windowHandle() && event->type() == QEvent::Expose &&
-        windowHandle()->isExposed()) {
-        const QRect here = geometry();
-        if (!screen() || here.contains(QCursor::pos(screen())))
-            takeKeyboard();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void ScreenPickerOverlay::takeKeyboard()
-{
-    if (QWidget::keyboardGrabber() == this)
-        return;
     activateWindow();
     setFocus(Qt::OtherFocusReason);
+    xcb_connection_t* connection = x11Connection();
+    QWindow* window = windowHandle();
+    if (!connection || !window) {
+        grabKeyboard();
+        return true;
+    }
+    // Both grabs are asked of the X server and their answers checked: another program's grab
+    // (a menu held open, a screen locker) makes either fail, and a pick without them would
+    // let keys reach the window underneath.
+    if (!window->setKeyboardGrabEnabled(true))
+        return false;
+    constexpr auto events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                            XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW |
+                            XCB_EVENT_MASK_LEAVE_WINDOW;
+    // Owner events: over any overlay the pointer reports to that overlay, as without a grab.
+    xcb_grab_pointer_reply_t* reply = xcb_grab_pointer_reply(
+        connection,
+        xcb_grab_pointer(connection, 1, xcb_window_t(winId()), events, XCB_GRAB_MODE_ASYNC,
+                         XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+        nullptr);
+    pointerGrabbed_ = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(reply);
+    if (!pointerGrabbed_) {
+        window->setKeyboardGrabEnabled(false);
+        return false;
+    }
     grabKeyboard();
+    return true;
+}
+
+void ScreenPickerOverlay::releaseInput()
+{
+    releaseKeyboard();
+    if (xcb_connection_t* connection = x11Connection(); connection && pointerGrabbed_) {
+        xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
+        xcb_flush(connection);
+    }
+    pointerGrabbed_ = false;
 }

@@ -4,11 +4,13 @@
 // pixel under the hot spot at any display scale.
 //
 // Left click, Enter or Space picks; Esc or a right click cancels; the arrow keys move the
-// pointer by one device pixel (ten with Shift); the wheel zooms the loupe. Keys never reach
-// another window while it is shown.
+// pointer by one device pixel (ten with Shift), on to the neighbouring screen at an edge; the
+// wheel zooms the loupe. Keys never reach another window while it is shown.
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class ScreenPickerOverlay : public QWidget
@@ -22,8 +24,12 @@ public:
     // The device pixel under the hot spot, and the loupe's zoom.
     [[nodiscard]] QPoint hotSpot() const { return hot_; }
     [[nodiscard]] int zoom() const { return zoom_; }
-    // The loupe's place, in device pixels of the capture.
-    [[nodiscard]] QRect loupeRect() const { return loupeRect_; }
+    // The loupe's place, in device pixels of the capture; null while the loupe is hidden.
+    [[nodiscard]] QRect loupeRect() const { return loupeShown_ ? loupeRect_ : QRect(); }
+    // The loupe's picture as it was last drawn.
+    [[nodiscard]] const QImage& loupePicture() const { return loupe_; }
+    // The screen's top-left corner on the desktop, and its size, in device pixels.
+    [[nodiscard]] QRect deviceArea() const { return {origin_, capture_.size()}; }
 
     // The device pixel of a point of the overlay, in logical coordinates.
     [[nodiscard]] QPoint devicePixelAt(QPointF local) const;
@@ -33,10 +39,36 @@ public:
 
     // Moves the hot spot to a device pixel (held inside the capture) and the loupe with it.
     void setHotSpot(QPoint device);
+    // The same, and the pointer follows.
+    void moveHotSpotAndPointer(QPoint device);
+
+    // The loupe is drawn on one screen only, the one the pointer is on.
+    void setLoupeShown(bool shown);
+    // What the loupe magnifies: `source`, with this screen's top-left pixel at `offset`, so that
+    // near an edge it shows the neighbouring screen. Transparent pixels are on no screen.
+    void setLoupeSource(const QImage& source, QPoint offset);
+
+    // Where keys go: by default this overlay, else the picker's choice among its overlays.
+    void setKeyHandler(std::function<void(QKeyEvent*)> handler)
+    {
+        keyHandler_ = std::move(handler);
+    }
+    // Asked when an arrow key would leave the screen, with the desktop device pixel it goes
+    // to; true when another screen took the hot spot.
+    void setCrossing(std::function<bool(QPoint)> crossing) { crossing_ = std::move(crossing); }
+
+    // What a key does on this overlay.
+    void handleKey(QKeyEvent* event);
+
+    // Takes the keyboard and the pointer, or says (false) that another program holds either.
+    [[nodiscard]] bool grabInput();
+    void releaseInput();
 
 signals:
     void picked(QRgb colour);
     void cancelled();
+    // The pointer moved over this overlay.
+    void pointerMoved();
     // After each paint, with the part that was painted: the loupe's moves repaint only where
     // it was and where it is.
     void painted(const QRegion& region);
@@ -48,25 +80,33 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
-    // The pointer's position on the X server, in device pixels; empty elsewhere.
-    [[nodiscard]] static std::optional<QPoint> nativePointer();
+    // The pointer's position relative to this overlay on the X server, in device pixels;
+    // empty elsewhere, or when the server does not answer.
+    [[nodiscard]] std::optional<QPoint> nativePointer() const;
     void setZoom(int zoom);
     void nudge(QPoint by);
     void pick();
     void updateLoupe();
+    void announceColour();
     // The logical rectangle that covers a rectangle of device pixels.
     [[nodiscard]] QRect logicalCover(const QRect& device) const;
-    void takeKeyboard();
 
     QImage capture_;
+    QImage source_;
+    QPoint sourceOffset_;
+    QPoint origin_;
     qreal scale_ = 1;
     QPoint hot_;
     int zoom_;
     QImage loupe_;
     QRect loupeRect_;
+    bool loupeShown_ = true;
     bool leftPressed_ = false;
+    bool pointerGrabbed_ = false;
+    std::function<void(QKeyEvent*)> keyHandler_;
+    std::function<bool(QPoint)> crossing_;
+    // The colour under the hot spot is told a short while after the last arrow key.
+    QTimer announceTimer_;
 };
