@@ -5,6 +5,7 @@
 #include "PaintBox.h"
 #include "ScreenPicking.h"
 #include "Texts.h"
+#include "Toolz.h"
 #include "WindowTestSupport.h"
 #include "x11/Loupe.h"
 #include "x11/OverlayColorPicker.h"
@@ -13,6 +14,7 @@
 #include "MessageBox.h"
 #include "ScriptedColorPicker.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -127,11 +129,21 @@ private slots:
     void moveRepaintsOnlyTheLoupe();
     void loupeStaysOnScreen_data();
     void loupeStaysOnScreen();
+    void loupePicture_data();
+    void loupePicture();
+    void overlayTexts_data();
+    void overlayTexts();
+    void oneLoupeAcrossScreens();
+    void arrowKeysCrossScreens_data();
+    void arrowKeysCrossScreens();
+    void arrowKeysAnnounceColour();
 };
 
 void tst_ScreenPick::cleanup()
 {
     ScreenPicking::setFactory({});
+    ScreenPicking::setAnnounce({});
+    ScreenPicking::setColourFormat({});
     platform::setMessageBoxService({});
     platform::resetCommandLineArguments();
     RefreshBlocked = false;
@@ -302,6 +314,9 @@ void tst_ScreenPick::overlayPicksExactPixel_data()
     QTest::newRow("top left") << QPoint(0, 0);
     QTest::newRow("odd pixel") << QPoint(301, 157);
     QTest::newRow("next one") << QPoint(302, 157);
+    // Pixels a position in logical pixels names only with rounding at 1.75.
+    QTest::newRow("61, 115") << QPoint(61, 115);
+    QTest::newRow("122, 61") << QPoint(122, 61);
     QTest::newRow("near the bottom right") << QPoint(-2, -2);
 }
 
@@ -492,23 +507,268 @@ void tst_ScreenPick::loupeStaysOnScreen_data()
 {
     QTest::addColumn<QPoint>("hot");
     QTest::addColumn<int>("zoom");
-    QTest::newRow("middle") << QPoint(400, 300) << 10;
-    QTest::newRow("top left corner") << QPoint(0, 0) << 10;
-    QTest::newRow("right edge") << QPoint(799, 300) << 4;
-    QTest::newRow("bottom edge") << QPoint(300, 599) << 24;
-    QTest::newRow("bottom right corner") << QPoint(799, 599) << 10;
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<bool>("leftOfHot");
+    QTest::addColumn<bool>("aboveHot");
+    QTest::newRow("middle") << QPoint(400, 300) << 10 << 1.0 << false << false;
+    QTest::newRow("top left corner") << QPoint(0, 0) << 10 << 1.0 << false << false;
+    QTest::newRow("right edge") << QPoint(799, 300) << 4 << 1.0 << true << false;
+    QTest::newRow("bottom edge") << QPoint(300, 599) << 24 << 1.0 << false << true;
+    QTest::newRow("bottom right corner") << QPoint(799, 599) << 10 << 1.0 << true << true;
+    QTest::newRow("near the right edge, scale 2") << QPoint(1500, 100) << 10 << 2.0 << true << false;
+    QTest::newRow("near the bottom, scale 1.5") << QPoint(100, 1150) << 8 << 1.5 << false << true;
 }
 
+// Beside the pointer, on the side where it fits: never under it, so the pixel being picked
+// stays in view.
 void tst_ScreenPick::loupeStaysOnScreen()
 {
     QFETCH(QPoint, hot);
     QFETCH(int, zoom);
-    const QSize screen(800, 600);
-    const QSize picture = Loupe::pictureSize(zoom, 1);
-    const QRect placed = Loupe::placement(hot, picture, screen, 1);
+    QFETCH(qreal, scale);
+    QFETCH(bool, leftOfHot);
+    QFETCH(bool, aboveHot);
+    const QSize screen = QSize(800, 600) * scale;
+    const QSize picture = Loupe::pictureSize(zoom, scale);
+    const QRect placed = Loupe::placement(hot, picture, screen, scale);
     QVERIFY(QRect(QPoint(0, 0), screen).contains(placed));
-    // Never under the pointer, so the pixel being picked stays in view.
-    QVERIFY(!placed.contains(hot));
+    QCOMPARE(placed.right() < hot.x(), leftOfHot);
+    QCOMPARE(placed.left() > hot.x(), !leftOfHot);
+    QCOMPARE(placed.bottom() < hot.y(), aboveHot);
+    QCOMPARE(placed.top() > hot.y(), !aboveHot);
+}
+
+void tst_ScreenPick::loupePicture_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<QPoint>("hot");
+    QTest::newRow("1, 10x") << 1.0 << 10 << QPoint(150, 90);
+    QTest::newRow("1.5, 10x") << 1.5 << 10 << QPoint(151, 93);
+    QTest::newRow("1.75, 6x") << 1.75 << 6 << QPoint(77, 120);
+    QTest::newRow("2, 10x") << 2.0 << 10 << QPoint(150, 90);
+    QTest::newRow("2, 24x") << 2.0 << 24 << QPoint(33, 44);
+    QTest::newRow("2, top left corner") << 2.0 << 10 << QPoint(0, 0);
+    QTest::newRow("1, bottom right corner") << 1.0 << 12 << QPoint(299, 199);
+}
+
+// The loupe's picture, read back pixel by pixel: each cell holds its screen pixel (the centre
+// one the pixel under the hot spot), the field reaches the frame on all four sides, pixels
+// beyond the capture show the hatch, and from 8x a grid line parts the cells.
+void tst_ScreenPick::loupePicture()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(int, zoom);
+    QFETCH(QPoint, hot);
+    // A capture as the overlay holds it: device pixels, with the screen's ratio.
+    QImage capture(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < capture.height(); ++y)
+        for (int x = 0; x < capture.width(); ++x)
+            capture.setPixel(x, y, patternAt(x + 1, y + 1));
+    capture.setDevicePixelRatio(ratio);
+
+    const QImage image = Loupe::picture(capture, hot, zoom, ratio, QStringLiteral("#123456"));
+    QCOMPARE(image.devicePixelRatio(), ratio);
+    QCOMPARE(image.size(), Loupe::pictureSize(zoom, ratio));
+    // About the same size on screen at every scale.
+    const qreal logicalWidth = image.width() / ratio;
+    QVERIFY2(logicalWidth > 90 && logicalWidth < 150, qPrintable(QString::number(logicalWidth)));
+
+    const int across = Loupe::span(zoom, ratio);
+    const int frame = Loupe::frameWidth(ratio);
+    QCOMPARE(image.width(), across * zoom + 2 * frame);
+    const QPoint first = hot - QPoint(across / 2, across / 2);
+    const auto cellColour = [&](int column, int row) {
+        // The middle of the cell, clear of the grid and of the centre mark.
+        return image.pixel(frame + column * zoom + zoom / 2, frame + row * zoom + zoom / 2);
+    };
+    int hatched = 0;
+    for (int row = 0; row < across; ++row) {
+        for (int column = 0; column < across; ++column) {
+            const QPoint at = first + QPoint(column, row);
+            const QRgb shown = cellColour(column, row);
+            if (capture.rect().contains(at)) {
+                QCOMPARE(shown, capture.pixel(at));
+            } else {
+                ++hatched;
+                QVERIFY2(qGray(shown) >= 0x70, "a pixel beyond the screen is shown dark");
+                QCOMPARE(qRed(shown), qBlue(shown));
+            }
+        }
+    }
+    // The corners have pixels beyond the screen; the middle rows none.
+    QCOMPARE(hatched > 0, !QRect(QPoint(across / 2, across / 2),
+                                 capture.size() - QSize(across - 1, across - 1))
+                               .contains(hot));
+    QCOMPARE(cellColour(across / 2, across / 2), capture.pixel(hot));
+    // The field reaches its frame: the outermost device pixels inside the frame are cells.
+    const int side = across * zoom;
+    const auto edgeShows = [&](QPoint device, int column, int row) {
+        if (!capture.rect().contains(first + QPoint(column, row)))
+            return qGray(image.pixel(device)) >= 0x70;
+        return image.pixel(device) == cellColour(column, row);
+    };
+    for (int k = 0; k < across; ++k) {
+        const int middle = frame + k * zoom + zoom / 2;
+        QVERIFY(edgeShows(QPoint(frame + side - 1, middle), across - 1, k));
+        QVERIFY(edgeShows(QPoint(middle, frame + side - 1), k, across - 1));
+        QVERIFY(edgeShows(QPoint(frame, middle), 0, k));
+        QVERIFY(edgeShows(QPoint(middle, frame), k, 0));
+        QCOMPARE(image.pixel(frame - 1, middle), qRgb(255, 255, 255));
+        QCOMPARE(image.pixel(frame + side, middle), qRgb(255, 255, 255));
+    }
+    // The grid: the first device column of a cell away from the centre differs from its middle.
+    const int column = across / 2 + (hot.x() < capture.width() / 2 ? 2 : -2);
+    const int row = across / 2 + (hot.y() < capture.height() / 2 ? 2 : -2);
+    QVERIFY(capture.rect().contains(first + QPoint(column, row)));
+    const bool lined = image.pixel(frame + column * zoom, frame + row * zoom + zoom / 2) !=
+                       cellColour(column, row);
+    QCOMPARE(lined, zoom >= Loupe::GridZoom);
+}
+
+void tst_ScreenPick::overlayTexts_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("describesKey");
+    QTest::newRow("Swedish") << Swedish << QStringLiteral("Tintwell: hämta en färg")
+                             << QStringLiteral("Esc");
+    QTest::newRow("English") << English << QStringLiteral("Tintwell: pick a colour")
+                             << QStringLiteral("Esc");
+}
+
+// The overlay in the run's language, for the eye and for assistive technology.
+void tst_ScreenPick::overlayTexts()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, title);
+    QFETCH(QString, describesKey);
+    platform::setCommandLineArguments(arguments);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ScreenPickerOverlay overlay(screen, patternCapture(screen));
+    QCOMPARE(overlay.windowTitle(), title);
+    overlay.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&overlay));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&overlay);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::Window);
+    QCOMPARE(accessible->text(QAccessible::Name), title);
+    QVERIFY(accessible->text(QAccessible::Description).contains(describesKey));
+}
+
+// With two screens (CTest runs this on a desktop of two), the loupe is on the screen the
+// pointer is on, and only there.
+void tst_ScreenPick::oneLoupeAcrossScreens()
+{
+    if (QGuiApplication::screens().size() < 2)
+        QSKIP("needs two screens: run as tst_screenpick_two_screens");
+    OverlayColorPicker picker(nullptr, &patternCapture);
+    picker.start();
+    QCOMPARE(picker.overlays().size(), std::size_t(2));
+    ScreenPickerOverlay* left = picker.overlays().at(0);
+    ScreenPickerOverlay* right = picker.overlays().at(1);
+    QVERIFY(QTest::qWaitForWindowExposed(left));
+    QVERIFY(QTest::qWaitForWindowExposed(right));
+    const auto shownLoupes = [&] {
+        return int(!left->loupeRect().isNull()) + int(!right->loupeRect().isNull());
+    };
+    QCOMPARE(shownLoupes(), 1);
+    sendMouse(right, QEvent::MouseMove, QPoint(50, 60), Qt::NoButton, 1);
+    QCOMPARE(picker.active(), right);
+    QVERIFY(left->loupeRect().isNull());
+    QVERIFY(!right->loupeRect().isNull());
+    sendMouse(left, QEvent::MouseMove, QPoint(600, 400), Qt::NoButton, 1);
+    QCOMPARE(picker.active(), left);
+    QVERIFY(right->loupeRect().isNull());
+    QVERIFY(!left->loupeRect().isNull());
+    // Near its right edge the left screen's loupe shows the right screen's pixels, not a hatch.
+    left->setHotSpot(QPoint(639, 240));
+    const QImage loupe = left->loupePicture();
+    const int across = Loupe::span(left->zoom());
+    const int frame = Loupe::frameWidth(1);
+    const int zoom = left->zoom();
+    const QRgb beyond =
+        loupe.pixel(frame + (across / 2 + 1) * zoom + zoom / 2, frame + (across / 2) * zoom + 1);
+    QCOMPARE(beyond, patternAt(640, 240));
+    QTest::keyClick(left, Qt::Key_Escape);
+    QTRY_VERIFY(picker.overlays().empty());
+}
+
+void tst_ScreenPick::arrowKeysCrossScreens_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QPoint>("startOnLeft");
+    QTest::addColumn<QPoint>("desktopPicked");
+    // The left screen is 640 x 480, the right one 800 x 600 beside it.
+    QTest::newRow("Right from the last column") << int(Qt::Key_Right) << QPoint(639, 100)
+                                                << QPoint(640, 100);
+    QTest::newRow("Right, then back Left") << int(Qt::Key_Left) << QPoint(639, 100)
+                                           << QPoint(639, 100);
+    // Below the left screen is no screen: Down stays on its last row.
+    QTest::newRow("Down at the bottom") << int(Qt::Key_Down) << QPoint(20, 479)
+                                        << QPoint(20, 479);
+}
+
+// The arrow keys carry the hot spot across the edge between screens, as the pointer goes;
+// where no screen is beyond, they stay put. The keys go to whichever overlay holds them.
+void tst_ScreenPick::arrowKeysCrossScreens()
+{
+    QFETCH(int, key);
+    QFETCH(QPoint, startOnLeft);
+    QFETCH(QPoint, desktopPicked);
+    if (QGuiApplication::screens().size() < 2)
+        QSKIP("needs two screens: run as tst_screenpick_two_screens");
+    OverlayColorPicker picker(nullptr, &patternCapture);
+    QRgb picked = 0;
+    connect(&picker, &OverlayColorPicker::picked, [&picked](QRgb colour) { picked = colour; });
+    picker.start();
+    ScreenPickerOverlay* left = picker.overlays().at(0);
+    QVERIFY(QTest::qWaitForWindowExposed(left));
+    sendMouse(left, QEvent::MouseMove, startOnLeft, Qt::NoButton, 1);
+    QCOMPARE(picker.active(), left);
+    if (key == Qt::Key_Left) {
+        QTest::keyClick(left, Qt::Key_Right);
+        QCOMPARE(picker.active(), picker.overlays().at(1));
+        QCOMPARE(picker.active()->hotSpot(), QPoint(0, startOnLeft.y()));
+    }
+    QTest::keyClick(left, Qt::Key(key));
+    QTest::keyClick(left, Qt::Key_Return);
+    QTRY_COMPARE(picked, patternAt(desktopPicked.x(), desktopPicked.y()));
+}
+
+// After arrow keys the colour under the hot spot is told once, when they stop; the colour
+// picked is told in the main window, in the colour format set.
+void tst_ScreenPick::arrowKeysAnnounceColour()
+{
+    QList<std::pair<QWidget*, QString>> said;
+    ScreenPicking::setAnnounce([&said](QWidget* within, const QString& message) {
+        said.append({within, message});
+    });
+    ScreenPicking::setFactory(
+        [] { return std::make_unique<OverlayColorPicker>(nullptr, &patternCapture); });
+    auto w = showWindow(English);
+    QVERIFY(w);
+    QTest::keyClick(w->sbR, Qt::Key_F9);
+    ScreenPickerOverlay* overlay = overlayOf(*w);
+    QVERIFY(overlay);
+    sendMouse(overlay, QEvent::MouseMove, QPoint(100, 100), Qt::NoButton,
+              overlay->devicePixelRatioF());
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(overlay, Qt::Key_Right);
+    QTRY_COMPARE(said.size(), 1);
+    QCOMPARE(said.front().first, overlay);
+    QCOMPARE(said.front().second,
+             QStringLiteral("Colour ") + Toolz::WriteHexCode(105, 100, 0));
+    QTest::qWait(400);
+    QCOMPARE(said.size(), 1);
+
+    ScreenPicking::setColourFormat([](QRgb colour) {
+        return QStringLiteral("rgb(%1)").arg(qRed(colour));
+    });
+    QTest::keyClick(overlay, Qt::Key_Return);
+    QTRY_COMPARE(said.size(), 2);
+    QCOMPARE(said.back().first, w.get());
+    QCOMPARE(said.back().second, QStringLiteral("Picked rgb(105)"));
 }
 
 QTEST_MAIN(tst_ScreenPick)
