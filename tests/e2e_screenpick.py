@@ -20,6 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_commands as commands  # noqa: E402
 import e2e_support as support  # noqa: E402
 from e2e_support import check, run_cases, tool  # noqa: E402
+from xvfb import Xvfb, stop_process  # noqa: E402
 
 WIDTH, HEIGHT = 1280, 1024
 OVERLAY_TITLE = "^Tintwell: pick a colour$"
@@ -33,14 +34,14 @@ def code(rgb):
     return "#%02X%02X%02X" % rgb
 
 
-def show_pattern(display):
+def show_pattern(display, width=WIDTH, height=HEIGHT):
     """Sets the root window's background to the pattern, once per display."""
     if getattr(show_pattern, "done", None) == display:
         return
     with tempfile.NamedTemporaryFile(suffix=".ppm", delete=False) as f:
-        f.write(b"P6 %d %d 255\n" % (WIDTH, HEIGHT))
-        f.write(b"".join(bytes(c for x in range(WIDTH) for c in pattern(x, y))
-                         for y in range(HEIGHT)))
+        f.write(b"P6 %d %d 255\n" % (width, height))
+        f.write(b"".join(bytes(c for x in range(width) for c in pattern(x, y))
+                         for y in range(height)))
         path = f.name
     try:
         # display exits with 1 after setting the root window; the capture below tells.
@@ -51,18 +52,27 @@ def show_pattern(display):
     deadline = time.monotonic() + support.TIMEOUT
     while True:
         _, _, root = support.capture(display, "root")
-        if root(700, 900) == pattern(700, 900) and root(3, 5) == pattern(3, 5):
+        far = (width - 3, height - 5)
+        if root(*far) == pattern(*far) and root(3, 5) == pattern(3, 5):
             break
         check(time.monotonic() < deadline, "the root window does not show the pattern")
         time.sleep(0.1)
     show_pattern.done = display
 
 
+def overlays(display, pid):
+    out = tool(display, "xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid),
+               "--name", OVERLAY_TITLE, check_rc=False)
+    return {int(w) for w in out.split()}
+
+
 def wait_for_overlay(display, pid):
-    """The picker's overlay, mapped and holding the keyboard."""
+    """The picker's overlay (one of them, with several monitors), mapped and holding the
+    keyboard."""
     overlay = support.wait_for_window(display, pid, OVERLAY_TITLE)
     deadline = time.monotonic() + support.TIMEOUT
-    while tool(display, "xdotool", "getwindowfocus").strip() != str(overlay):
+    while int(tool(display, "xdotool", "getwindowfocus").strip() or 0) not in overlays(display,
+                                                                                     pid):
         check(time.monotonic() < deadline, "the overlay did not take the keyboard")
         time.sleep(0.05)
     return overlay
@@ -198,11 +208,182 @@ def case_command_line(binary, display):
     check(result.stdout == b"", f"printed {result.stdout!r} without a display")
 
 
+class TwoMonitors:
+    """An X screen of its own, 2304 x 800, shown by two RandR monitors of different sizes side
+    by side (the right one shorter: below it is on no monitor), under openbox."""
+
+    LEFT = (0, 0, 1280, 800)
+    RIGHT = (1280, 0, 1024, 768)
+
+    def __init__(self):
+        self.xvfb = Xvfb("2304x800")
+        self.display = self.xvfb.display
+        self.openbox = None
+        try:
+            tool(self.display, "xrandr", "--setmonitor", "LEFT", "1280/339x800/212+0+0", "screen")
+            tool(self.display, "xrandr", "--setmonitor", "RIGHT", "1024/271x768/203+1280+0",
+                 "none")
+            self.openbox = subprocess.Popen(["openbox", "--sm-disable"],
+                                            env=support.x_env(self.display),
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            support.eventually(lambda: check(
+                "window id #" in tool(self.display, "xprop", "-root",
+                                      "_NET_SUPPORTING_WM_CHECK", check_rc=False),
+                "openbox did not start"))
+            show_pattern(self.display, 2304, 800)
+        except BaseException:
+            self.stop()
+            raise
+
+    def stop(self):
+        if self.openbox:
+            stop_process(self.openbox)
+        self.xvfb.stop()
+
+
+def differences(pixel, reference, area, step=4):
+    """The points of `area` (left, top, width, height) where the screen `pixel` does not show
+    what `reference` did, looked at every `step` pixels."""
+    left, top, width, height = area
+    return [(x, y) for y in range(top, top + height, step) for x in range(left, left + width, step)
+            if pixel(x, y) != reference(x, y)]
+
+
+def case_two_monitors(binary, _display):
+    """Two monitors under openbox: exact picks on both, one loupe (on the monitor the pointer
+    is on), the arrow keys across the boundary, and a pick started with the pointer where no
+    monitor is keeps every key from the window."""
+    desk = TwoMonitors()
+    display = desk.display
+    app = support.App(binary, display)
+    try:
+        window = commands.MainWindow(display, app, "Orvo-Tintwell 1.20")
+        pid = app.proc.pid
+        for x, y in ((5, 7), (1279, 799), (1280, 0), (2000, 700), (2303, 767)):
+            window.xdotool("key", "F9")
+            pick_at(display, pid, x, y)
+            got = commands.copied_code(window)
+            check(got == code(pattern(x, y)), f"picked {got!r} at {x},{y}")
+
+        for at, shows, blank in (((300, 300), TwoMonitors.LEFT, TwoMonitors.RIGHT),
+                                 ((1800, 300), TwoMonitors.RIGHT, TwoMonitors.LEFT)):
+            # The overlays show the screen as it was at F9, the window included.
+            xdotool(display, "mousemove", "--sync", *at)
+            _, _, before = support.capture(display, "root")
+            window.xdotool("key", "F9")
+            overlay = wait_for_overlay(display, pid)
+            xdotool(display, "mousemove", "--sync", at[0] + 1, at[1])
+
+            def one_loupe():
+                _, _, root = support.capture(display, "root")
+                check(differences(root, before, shows), f"no loupe beside the pointer at {at}")
+                stray = differences(root, before, blank)
+                check(not stray, f"pointer at {at}: a loupe on the other monitor, {stray[:3]}")
+            support.eventually(one_loupe)
+            xdotool(display, "key", "Escape")
+            support.wait_while_shown(display, overlay, "Esc did not end the pick")
+
+        for start, key, dx in (((1279, 300), "Right", 1), ((1280, 300), "Left", -1),
+                               ((1279, 790), "Right", 0)):
+            window.xdotool("key", "F9")
+            overlay = wait_for_overlay(display, pid)
+            xdotool(display, "mousemove", "--sync", *start)
+            xdotool(display, "key", key)
+            xdotool(display, "key", "Return")
+            support.wait_while_shown(display, overlay, "Enter did not end the pick")
+            got = commands.copied_code(window)
+            want = code(pattern(start[0] + dx, start[1]))
+            check(got == want, f"{key} from {start}: picked {got!r}, expected {want}")
+
+        # The pointer below the right monitor, on no monitor: Esc ends the pick there too and
+        # never reaches the window (where it would reset the colour to black).
+        before = commands.copied_code(window)
+        xdotool(display, "mousemove", "--sync", 2000, 790)
+        tool(display, "xdotool", "windowfocus", "--sync", str(window.id))
+        window.xdotool("key", "F9")
+        overlay = wait_for_overlay(display, pid)
+        xdotool(display, "key", "Escape")
+        support.wait_while_shown(display, overlay, "Esc did not end the pick off the monitors")
+        got = commands.copied_code(window)
+        check(got == before, f"Esc with the pointer off the monitors changed {before} to {got}")
+    finally:
+        app.stop()
+        desk.stop()
+
+
+# Holds the keyboard or the pointer grab on the root window until its standard input closes.
+GRAB_HOLDER = r"""
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                            ctypes.c_int, ctypes.c_ulong]
+x.XGrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_uint,
+                           ctypes.c_int, ctypes.c_int, ctypes.c_ulong, ctypes.c_ulong,
+                           ctypes.c_ulong]
+x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+d = x.XOpenDisplay(None)
+root = x.XDefaultRootWindow(d)
+if sys.argv[1] == "keyboard":
+    status = x.XGrabKeyboard(d, root, 0, 1, 1, 0)
+else:
+    status = x.XGrabPointer(d, root, 0, 0, 1, 1, 0, 0, 0)
+x.XSync(d, 0)
+print("held" if status == 0 else "status %d" % status, flush=True)
+sys.stdin.read()
+"""
+
+
+def case_grab_held(binary, display):
+    """While another program holds the keyboard or the pointer, `--pick` gives up within its
+    time limit with exit code 1 and one line saying so; F9 in the window says the same in a
+    message box and leaves the colour alone."""
+    show_pattern(display)
+    for device in ("keyboard", "pointer"):
+        holder = subprocess.Popen([sys.executable, "-c", GRAB_HOLDER, device],
+                                  env=support.x_env(display), stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE)
+        try:
+            said = holder.stdout.readline().decode().strip()
+            check(said == "held", f"the {device} grab could not be taken for the test: {said}")
+            app = support.App(binary, display, ["--pick"])
+            try:
+                out, err = app.proc.communicate(timeout=support.TIMEOUT)
+            except subprocess.TimeoutExpired:
+                app.stop()
+                raise support.Failure(f"--pick hung while another program held the {device}")
+            lines = err.decode().splitlines()
+            check(app.proc.returncode == 1, f"{device}: exit code {app.proc.returncode}")
+            check(out == b"", f"{device}: printed {out!r}")
+            check(len(lines) == 1 and lines[0].endswith(
+                "another program holds the keyboard or pointer."), f"{device}: said {lines}")
+            if device == "pointer":
+                # Keys still reach the window: F9 tells in a message box.
+                app = support.App(binary, display)
+                try:
+                    window = commands.MainWindow(display, app, "Orvo-Tintwell 1.20")
+                    shown = visible_windows(display, app.proc.pid)
+                    window.xdotool("key", "F9")
+                    support.eventually(lambda: check(
+                        visible_windows(display, app.proc.pid) - shown
+                        - overlays(display, app.proc.pid), "F9 showed no message box"))
+                finally:
+                    app.stop()
+        finally:
+            holder.stdin.close()
+            stop_process(holder)
+
+
 CASES = {
     "pick_in_window": case_pick_in_window,
     "cancel": case_cancel,
     "arrow_keys": case_arrow_keys,
     "command_line": case_command_line,
+    "two_monitors": case_two_monitors,
+    "grab_held": case_grab_held,
 }
 
 
