@@ -159,6 +159,45 @@ def close_enough(actual, expected, tolerance=8):
     return all(abs(a - e) <= tolerance for a, e in zip(actual, expected))
 
 
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir={folder}</listen>
+  <servicedir>{services}</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+class PrivateBus:
+    """A session bus of the test's own, in a folder of `runtime`: its only service folder is an
+    empty one of its own, so that nothing installed on the machine (a real desktop portal, a
+    screen reader) can be started on it. self.address is for DBUS_SESSION_BUS_ADDRESS."""
+
+    def __init__(self, runtime):
+        folder = tempfile.mkdtemp(prefix="bus-", dir=runtime)
+        services = os.path.join(folder, "services")
+        os.mkdir(services)
+        config = os.path.join(folder, "bus.conf")
+        with open(config, "w") as f:
+            f.write(BUS_CONFIG.format(folder=folder, services=services))
+        self.proc = subprocess.Popen(["dbus-daemon", "--config-file=" + config, "--nofork",
+                                      "--print-address=1"], stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL)
+        self.address = self.proc.stdout.readline().decode().strip()
+        if not self.address:
+            self.stop()
+            raise Failure("the private session bus did not start")
+
+    def stop(self):
+        stop_process(self.proc)
+
+
 class App:
     """The program on the display, in the language `lang`, with `extra_env` added."""
 

@@ -54,7 +54,7 @@ class Weston:
     """Weston on the Xvfb `display`: its output fills the X screen, its socket is
     self.socket in the runtime directory, and its protocol log is self.log_path."""
 
-    def __init__(self, display, runtime):
+    def __init__(self, display, runtime, xwayland=False):
         self.display = display
         self.runtime = runtime
         self.socket = f"tintwell-e2e-{os.getpid()}-{time.monotonic_ns() % 1000000}"
@@ -70,7 +70,8 @@ class Weston:
         self.size = OUTPUT
         self.proc = subprocess.Popen(
             ["weston", "--backend=x11-backend.so", "--use-pixman", f"--socket={self.socket}",
-             f"--config={self.ini}", f"--width={width}", f"--height={height}"],
+             f"--config={self.ini}", f"--width={width}", f"--height={height}"]
+            + (["--xwayland"] if xwayland else []),
             env=env, stdout=self.log, stderr=subprocess.STDOUT)
         # Ready once the socket is there and the desktop shell has painted the background.
         deadline = time.monotonic() + TIMEOUT
@@ -107,6 +108,14 @@ class Weston:
         with open(self.log_path, "rb") as f:
             f.seek(offset)
             return f.read().decode(errors="replace")
+
+    def xwayland_display(self):
+        """The X display of Weston's XWayland (started on the first client's connection)."""
+        def listening():
+            found = re.search(r"xserver listening on display (:\d+)", self.log_since(0))
+            check(found, "weston's XWayland is not listening")
+            return found.group(1)
+        return eventually(listening)
 
     def env(self):
         env = support.base_env()
@@ -305,9 +314,63 @@ def session_case(lang, title):
     return case
 
 
+PORTAL_STANDIN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "portal_standin.py")
+# The stand-in portal needs the distribution's python, which has python3-dbus and python3-gi.
+SYSTEM_PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
+
+
+def case_xwayland(binary, display):
+    """X11 inside a Wayland session (the program on Weston's XWayland, as QT_QPA_PLATFORM=xcb
+    runs it there): `--pick` and F9 go through the desktop portal (the stand-in on a private
+    bus), never through a frozen screen, which XWayland shows black. F9 names the window to the
+    portal."""
+    weston = Weston(display, support.RUNTIME_DIR, xwayland=True)
+    bus = portal = app = None
+    try:
+        bus = support.PrivateBus(support.RUNTIME_DIR)
+        env = weston.env()
+        env["DBUS_SESSION_BUS_ADDRESS"] = bus.address
+        portal = subprocess.Popen([SYSTEM_PYTHON, PORTAL_STANDIN, "color", "0.2", "0.4", "0.6"],
+                                  env=env, stdout=subprocess.PIPE)
+        check(portal.stdout.readline().strip() == b"ready", "the stand-in portal did not start")
+        env["QT_QPA_PLATFORM"] = "xcb"
+        env["XDG_SESSION_TYPE"] = "wayland"
+        env["DISPLAY"] = weston.xwayland_display()
+
+        result = subprocess.run([binary, "--pick"], env=env, capture_output=True,
+                                timeout=TIMEOUT * 2)
+        check(result.returncode == 0 and result.stdout == b"#336699\n",
+              f"--pick: exit code {result.returncode}, printed {result.stdout!r}, "
+              f"said {result.stderr.decode(errors='replace')!r}")
+        check(portal.stdout.readline().strip() == b"call", "--pick did not ask the portal")
+
+        app = subprocess.Popen([binary], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        s = Session(display, weston, app)
+        s.focus()
+        s.xdotool("key", "F9")
+
+        def picked():
+            check(close_enough(s.swatch(), (0x33, 0x66, 0x99)),
+                  f"swatch is {s.swatch()} after F9 through the portal")
+
+        eventually(picked)
+        call = portal.stdout.readline().decode().strip()
+        check(re.fullmatch(r"call x11:[0-9a-f]+", call), f"F9 asked the portal with {call!r}")
+    finally:
+        if app and app.poll() is None:
+            app.kill()
+            app.communicate()
+        if portal:
+            support.stop_process(portal)
+        if bus:
+            bus.stop()
+        weston.stop()
+
+
 CASES = {
     "english": session_case("C.UTF-8", "Orvo-Tintwell 1.20"),
     "swedish": session_case("sv_SE.UTF-8", "Tintwell 1.20"),
+    "xwayland": case_xwayland,
 }
 
 
