@@ -2,6 +2,7 @@
 // application title and icon, the main window and then the hidden preview window, and the event
 // loop until the main window closes.
 #include "Main.h"
+#include "Announcer.h"
 #include "Application.h"
 #include "ApplicationStyle.h"
 #include "ApplicationTitle.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QImage>
 #include <QStringList>
+#include <QWidget>
 
 #include <cstdio>
 #include <exception>
@@ -64,6 +66,22 @@ QString writeScreenshot(QWidget* window, const StartupOptions& options)
     QCoreApplication::processEvents();
     return Screenshot::write(window->grab().toImage(), options.screenshotPath,
                              options.screenshotFormat);
+}
+
+// The screen picker tells a screen reader what it has to say through an announcer of the window
+// it speaks from: the overlay, or the main window after a pick.
+void installPickerAnnouncer()
+{
+    ScreenPicking::setAnnounce([](QWidget* within, const QString& message) {
+        if (!within)
+            return;
+        auto* announcer = within->findChild<Announcer*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!announcer) {
+            announcer = new Announcer(within);
+            announcer->show();
+        }
+        announcer->announce(message);
+    });
 }
 
 // --pick: the picker alone, no window. The colour goes to standard output; a cancel or a
@@ -127,6 +145,7 @@ int run(int argc, char** argv, const StartupOptions& options)
     if (Toolz::UseSwedish())
         Translations::installSwedish();
     installMessageBoxService();
+    installPickerAnnouncer();
     Application::setApplicationName(QStringLiteral("tintwell"));
     Application::setApplicationVersion(QString::fromUtf16(Texts::ApplicationVersion));
     Application::setDesktopFileName(QStringLiteral("tintwell"));
