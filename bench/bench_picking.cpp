@@ -3,8 +3,8 @@
 // refreshes the display and repaints what changed before the next move. Goal: at least 2000
 // picks a second (under 0.5 ms each). Runs offscreen; the QApplication is created in main.
 //
-// Beside them, in the same run, one pointer move over the screen picker's overlay with the
-// repaint of its loupe: it must cost no more than one pick in the window.
+// Beside them, in the same run, one pointer move and one arrow-key step over the screen picker's
+// overlay with the repaint of its loupe: each must cost no more than one pick in the window.
 #include "ClientArea.h"
 #include "ImageControl.h"
 #include "Main.h"
@@ -153,6 +153,33 @@ void BM_OverlayPointerMove(benchmark::State& state)
     state.counters["paints_per_move"] = paints / double(state.iterations());
 }
 BENCHMARK(BM_OverlayPointerMove)->Unit(benchmark::kMicrosecond);
+
+// One arrow-key step on the overlay, back and forth, each followed by the repaint of the loupe's
+// old and new places. Run with QT_SCALE_FACTOR=2 to time it at scale 2.
+void BM_OverlayArrowKey(benchmark::State& state)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ScreenPickerOverlay overlay(screen, screenCapture(screen));
+    overlay.show();
+    if (!QTest::qWaitForWindowExposed(&overlay)) {
+        state.SkipWithError("the overlay was not exposed");
+        return;
+    }
+    int paints = 0;
+    QObject::connect(&overlay, &ScreenPickerOverlay::painted, [&paints] { ++paints; });
+    overlay.setHotSpot(QPoint(overlay.width() / 4, overlay.height() / 2));
+    QCoreApplication::processEvents();
+    paints = 0;
+    int steps = 0;
+    for (auto _ : state) {
+        QTest::keyClick(&overlay, steps++ % 64 < 32 ? Qt::Key_Right : Qt::Key_Left);
+        QCoreApplication::processEvents();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["paints_per_step"] = paints / double(state.iterations());
+    state.counters["scale"] = overlay.devicePixelRatioF();
+}
+BENCHMARK(BM_OverlayArrowKey)->Unit(benchmark::kMicrosecond);
 
 // The check before timing: a move during a drag picks the colour under the pointer.
 bool dragPicks()

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The screen picker's overlay against its floor (capture + a bare full-screen window), under a
-# private Xvfb: see bench/screen_pick_bench.cpp. Usage: screen_pick.sh BUILD_DIR [ARGS...]
+# private Xvfb: see bench/screen_pick_bench.cpp. Runs twice: on one monitor (1920x1080), then on
+# two RandR monitors side by side (1920x1080 and a shorter 1280x1024, as a laptop with an
+# external screen). Usage: screen_pick.sh BUILD_DIR [ARGS...]
 set -euo pipefail
 build=${1:-build}
 shift || true
@@ -15,15 +17,27 @@ import os, subprocess, sys, tempfile
 from xvfb import Xvfb
 
 exe, args = sys.argv[1], sys.argv[2:]
-xvfb = Xvfb("1920x1080")
-try:
-    env = {k: v for k, v in os.environ.items()
-           if k not in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR")}
-    with tempfile.TemporaryDirectory(prefix="tintwell-bench-") as runtime:
-        env.update(DISPLAY=xvfb.display, LANG="C.UTF-8",
-                   XDG_RUNTIME_DIR=runtime, QT_LOGGING_RULES="qt.qpa.*=false")
-        status = subprocess.run([exe, *args], env=env).returncode
-finally:
-    xvfb.stop()
+LAYOUTS = (
+    ("one monitor", "1920x1080", []),
+    ("two monitors", "3200x1080", [["LEFT", "1920/508x1080/286+0+0", "screen"],
+                                   ["RIGHT", "1280/339x1024/271+1920+0", "none"]]),
+)
+status = 0
+for name, size, monitors in LAYOUTS:
+    print(f"== {name} ({size})", flush=True)
+    xvfb = Xvfb(size)
+    try:
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE",
+                            "QT_SCALE_FACTOR")}
+        for monitor in monitors:
+            subprocess.run(["xrandr", "--setmonitor", *monitor], check=True,
+                           env={**env, "DISPLAY": xvfb.display})
+        with tempfile.TemporaryDirectory(prefix="tintwell-bench-") as runtime:
+            env.update(DISPLAY=xvfb.display, LANG="C.UTF-8",
+                       XDG_RUNTIME_DIR=runtime, QT_LOGGING_RULES="qt.qpa.*=false")
+            status = subprocess.run([exe, *args], env=env).returncode or status
+    finally:
+        xvfb.stop()
 sys.exit(status)
 PY
