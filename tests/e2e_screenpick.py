@@ -178,8 +178,9 @@ def case_arrow_keys(binary, display):
 
 
 def case_command_line(binary, display):
-    """`tintwell --pick` prints the picked colour and exits 0; Esc ends it with exit code 1 and
-    nothing printed; without a display it says so in one line and exits 1."""
+    """`tintwell --pick` prints the picked colour and exits 0; Esc ends it with exit code 1,
+    nothing printed and one line "no colour picked"; without a display it says so in one line
+    and exits 1."""
     show_pattern(display)
     app = support.App(binary, display, ["--pick"])
     try:
@@ -196,6 +197,7 @@ def case_command_line(binary, display):
         out, err = app.proc.communicate(timeout=support.TIMEOUT)
         check(app.proc.returncode == 1, f"exit code {app.proc.returncode} after Esc")
         check(out == b"", f"printed {out!r} after Esc")
+        check(err.decode().splitlines() == ["tintwell: no colour picked"], f"said {err!r} after Esc")
     finally:
         app.stop()
 

@@ -245,6 +245,14 @@ void tst_ScreenPick::failureIsReported_data()
         << Swedish << int(ScreenPicking::PickFailure::PortalError)
         << QStringLiteral("Det går inte att hämta en färg från skärmen här: skrivbordsportalen "
                           "svarade med ett fel.");
+    QTest::newRow("grab held elsewhere, English")
+        << English << int(ScreenPicking::PickFailure::GrabTaken)
+        << QStringLiteral("Picking a colour from the screen is not available here: another "
+                          "program holds the keyboard or pointer.");
+    QTest::newRow("grab held elsewhere, Swedish")
+        << Swedish << int(ScreenPicking::PickFailure::GrabTaken)
+        << QStringLiteral("Det går inte att hämta en färg från skärmen här: ett annat program "
+                          "håller tangentbordet eller pekaren.");
     QTest::newRow("no colour picker, Swedish")
         << Swedish << int(ScreenPicking::PickFailure::NoPickColor)
         << QStringLiteral("Det går inte att hämta en färg från skärmen här: skrivbordsportalen "
@@ -515,7 +523,8 @@ void tst_ScreenPick::loupeStaysOnScreen_data()
     QTest::newRow("right edge") << QPoint(799, 300) << 4 << 1.0 << true << false;
     QTest::newRow("bottom edge") << QPoint(300, 599) << 24 << 1.0 << false << true;
     QTest::newRow("bottom right corner") << QPoint(799, 599) << 10 << 1.0 << true << true;
-    QTest::newRow("near the right edge, scale 2") << QPoint(1500, 100) << 10 << 2.0 << true << false;
+    QTest::newRow("near the right edge, scale 2")
+        << QPoint(1500, 100) << 10 << 2.0 << true << false;
     QTest::newRow("near the bottom, scale 1.5") << QPoint(100, 1150) << 8 << 1.5 << false << true;
 }
 
@@ -597,9 +606,9 @@ void tst_ScreenPick::loupePicture()
         }
     }
     // The corners have pixels beyond the screen; the middle rows none.
-    QCOMPARE(hatched > 0, !QRect(QPoint(across / 2, across / 2),
-                                 capture.size() - QSize(across - 1, across - 1))
-                               .contains(hot));
+    QCOMPARE(hatched > 0,
+             !QRect(QPoint(across / 2, across / 2), capture.size() - QSize(across - 1, across - 1))
+                  .contains(hot));
     QCOMPARE(cellColour(across / 2, across / 2), capture.pixel(hot));
     // The field reaches its frame: the outermost device pixels inside the frame are cells.
     const int side = across * zoom;
@@ -700,13 +709,12 @@ void tst_ScreenPick::arrowKeysCrossScreens_data()
     QTest::addColumn<QPoint>("startOnLeft");
     QTest::addColumn<QPoint>("desktopPicked");
     // The left screen is 640 x 480, the right one 800 x 600 beside it.
-    QTest::newRow("Right from the last column") << int(Qt::Key_Right) << QPoint(639, 100)
-                                                << QPoint(640, 100);
-    QTest::newRow("Right, then back Left") << int(Qt::Key_Left) << QPoint(639, 100)
-                                           << QPoint(639, 100);
+    QTest::newRow("Right from the last column")
+        << int(Qt::Key_Right) << QPoint(639, 100) << QPoint(640, 100);
+    QTest::newRow("Right, then back Left")
+        << int(Qt::Key_Left) << QPoint(639, 100) << QPoint(639, 100);
     // Below the left screen is no screen: Down stays on its last row.
-    QTest::newRow("Down at the bottom") << int(Qt::Key_Down) << QPoint(20, 479)
-                                        << QPoint(20, 479);
+    QTest::newRow("Down at the bottom") << int(Qt::Key_Down) << QPoint(20, 479) << QPoint(20, 479);
 }
 
 // The arrow keys carry the hot spot across the edge between screens, as the pointer goes;
@@ -757,14 +765,12 @@ void tst_ScreenPick::arrowKeysAnnounceColour()
         QTest::keyClick(overlay, Qt::Key_Right);
     QTRY_COMPARE(said.size(), 1);
     QCOMPARE(said.front().first, overlay);
-    QCOMPARE(said.front().second,
-             QStringLiteral("Colour ") + Toolz::WriteHexCode(105, 100, 0));
+    QCOMPARE(said.front().second, QStringLiteral("Colour ") + Toolz::WriteHexCode(105, 100, 0));
     QTest::qWait(400);
     QCOMPARE(said.size(), 1);
 
-    ScreenPicking::setColourFormat([](QRgb colour) {
-        return QStringLiteral("rgb(%1)").arg(qRed(colour));
-    });
+    ScreenPicking::setColourFormat(
+        [](QRgb colour) { return QStringLiteral("rgb(%1)").arg(qRed(colour)); });
     QTest::keyClick(overlay, Qt::Key_Return);
     QTRY_COMPARE(said.size(), 2);
     QCOMPARE(said.back().first, w.get());
