@@ -20,6 +20,7 @@ constexpr int GrabRetryMs = 50;
 OverlayColorPicker::OverlayColorPicker(QObject* parent, Capture capture)
     : ScreenColorPicker(parent), capture_(capture ? std::move(capture) : Capture(&captureScreen))
 {
+    grabRetry_.setSingleShot(true);
     grabRetry_.setInterval(GrabRetryMs);
     connect(&grabRetry_, &QTimer::timeout, this, &OverlayColorPicker::tryGrab);
 }
@@ -58,7 +59,7 @@ void OverlayColorPicker::start()
 
     unpainted_ = int(captures.size());
     grabbed_ = false;
-    grabTries_ = 0;
+    grabRefused_.invalidate();
     QScreen* pointerScreen = QGuiApplication::screenAt(QCursor::pos());
     for (auto& [screen, image] : captures) {
         auto* overlay = new ScreenPickerOverlay(screen, image);
@@ -159,12 +160,19 @@ void OverlayColorPicker::tryGrab()
         return;
     // The first overlay holds the grabs for all; keys go on to the active one.
     ScreenPickerOverlay* holder = overlays_.front();
-    if (holder->windowHandle() && holder->windowHandle()->isExposed() && holder->grabInput()) {
+    // Not on the screen yet: no grab can be had, and none has been refused.
+    if (!holder->windowHandle() || !holder->windowHandle()->isExposed()) {
+        grabRetry_.start();
+        return;
+    }
+    if (holder->grabInput()) {
         grabbed_ = true;
         grabRetry_.stop();
         return;
     }
-    if (++grabTries_ * GrabRetryMs < grabTimeoutMs_) {
+    if (!grabRefused_.isValid())
+        grabRefused_.start();
+    if (grabRefused_.elapsed() < grabTimeoutMs_) {
         grabRetry_.start();
         return;
     }

@@ -7,6 +7,7 @@
 // captured hands the pick to the desktop portal.
 #include "ScreenColorPicker.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <QTimer>
@@ -39,7 +40,7 @@ public:
     // The screen as it is now, through the platform's own capture.
     [[nodiscard]] static QImage captureScreen(QScreen* screen);
 
-    // How long the grabs are tried before the pick gives up.
+    // How long the grabs are tried, once refused, before the pick gives up.
     void setGrabTimeout(int ms) { grabTimeoutMs_ = ms; }
 
 signals:
@@ -65,5 +66,6 @@ private:
     bool grabbed_ = false;
     QTimer grabRetry_;
     int grabTimeoutMs_ = 1000;
-    int grabTries_ = 0;
+    // Since the first refused grab of this pick.
+    QElapsedTimer grabRefused_;
 };
