@@ -10,6 +10,7 @@
 #include "Main.h"
 #include "MainLayout.h"
 #include "PaintBox.h"
+#include "x11/Loupe.h"
 #include "x11/ScreenPickerOverlay.h"
 
 #include "RunBenchmarks.h"
@@ -180,6 +181,22 @@ void BM_OverlayArrowKey(benchmark::State& state)
     state.counters["scale"] = overlay.devicePixelRatioF();
 }
 BENCHMARK(BM_OverlayArrowKey)->Unit(benchmark::kMicrosecond);
+
+// The loupe's picture alone, at the screen's scale: what each step draws before the repaint.
+void BM_LoupePicture(benchmark::State& state)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QImage capture = screenCapture(screen);
+    const qreal scale = screen->devicePixelRatio();
+    int x = 100;
+    for (auto _ : state) {
+        x = x < 400 ? x + 1 : 100;
+        benchmark::DoNotOptimize(Loupe::picture(capture, QPoint(x, 200), Loupe::DefaultZoom, scale,
+                                                QStringLiteral("#123456")));
+    }
+    state.counters["scale"] = scale;
+}
+BENCHMARK(BM_LoupePicture)->Unit(benchmark::kMicrosecond);
 
 // The check before timing: a move during a drag picks the colour under the pointer.
 bool dragPicks()

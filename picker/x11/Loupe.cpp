@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 namespace Loupe {
 
@@ -30,16 +31,18 @@ int gap(qreal scale)
     return scaled(16, scale);
 }
 
-// The neutral pattern for pixels that no monitor shows: grey lines on a darker grey, which no
-// screen pixel reads like.
-QBrush hatch(qreal scale)
+// The neutral pattern for pixels that no monitor shows, at a device pixel of the field: grey
+// diagonal lines on a darker grey, which no screen pixel reads like.
+QRgb hatchAt(int x, int y, int cell)
 {
-    const int cell = scaled(4, scale);
-    QImage tile(cell, cell, QImage::Format_RGB32);
-    tile.fill(QColor(0x80, 0x80, 0x80));
-    for (int i = 0; i < cell; ++i)
-        tile.setPixel(i, cell - 1 - i, qRgb(0xB0, 0xB0, 0xB0));
-    return QBrush(tile);
+    return (x + y) % cell == cell - 1 ? qRgb(0xB0, 0xB0, 0xB0) : qRgb(0x80, 0x80, 0x80);
+}
+
+// A faint grid line over a pixel: a fifth of the way to mid grey.
+QRgb gridOver(QRgb colour)
+{
+    const auto blend = [](int channel) { return channel + (0x80 - channel) * 5 / 16; };
+    return qRgb(blend(qRed(colour)), blend(qGreen(colour)), blend(qBlue(colour)));
 }
 
 } // namespace
@@ -91,32 +94,64 @@ QImage picture(const QImage& source, QPoint hot, int zoom, qreal scale, const QS
     const QRect shown(hot - QPoint(across / 2, across / 2), QSize(across, across));
 
     QImage image(pictureSize(zoom, scale), QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
     image.fill(Qt::black);
-    QPainter painter(&image);
     // The frame: white, `frame` device pixels wide, around the field.
-    painter.fillRect(QRect(0, 0, side + 2 * frame, side + 2 * frame), Qt::white);
-
-    // The field, one solid square per screen pixel, in device pixels of the picture.
     const QRect field(frame, frame, side, side);
-    painter.fillRect(field, hatch(scale));
-    const QRect inside = shown.intersected(source.rect());
-    if (!inside.isEmpty()) {
-        QImage part = source.copy(inside).convertToFormat(QImage::Format_ARGB32);
-        part.setDevicePixelRatio(1);
-        // Pixels no monitor shows are transparent: the hatch stays under them.
-        part = part.scaled(inside.width() * zoom, inside.height() * zoom, Qt::IgnoreAspectRatio,
-                           Qt::FastTransformation);
-        painter.drawImage(field.topLeft() + (inside.topLeft() - shown.topLeft()) * zoom, part);
+    const QRgb white = qRgb(255, 255, 255);
+    for (int y = 0; y < side + 2 * frame; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::fill(line, line + side + 2 * frame, white);
     }
-    if (zoom >= GridZoom) {
-        painter.setPen(QColor(0x80, 0x80, 0x80, 0x50));
-        for (int i = 1; i < across; ++i) {
-            const int at = i * zoom;
-            painter.drawLine(field.left() + at, field.top(), field.left() + at, field.bottom());
-            painter.drawLine(field.left(), field.top() + at, field.right(), field.top() + at);
+
+    // The field, one solid square per screen pixel, written straight into the picture: its
+    // few thousand pixels cost less so than through a painter. Pixels outside `source`, or
+    // transparent in it, are on no monitor.
+    const int hatchCell = scaled(4, scale);
+    const bool grid = zoom >= GridZoom;
+    const QImage pixels =
+        source.format() == QImage::Format_ARGB32 || source.format() == QImage::Format_RGB32
+            ? source
+            : source.convertToFormat(QImage::Format_ARGB32);
+    const bool opaque = pixels.format() == QImage::Format_RGB32;
+    std::vector<QRgb> cells(std::size_t(across), 0);
+    std::vector<bool> shownCells(std::size_t(across), false);
+    for (int row = 0; row < across; ++row) {
+        const int sy = shown.top() + row;
+        const bool rowInside = sy >= 0 && sy < pixels.height();
+        const auto* sourceLine =
+            rowInside ? reinterpret_cast<const QRgb*>(pixels.constScanLine(sy)) : nullptr;
+        for (int column = 0; column < across; ++column) {
+            const int sx = shown.left() + column;
+            const bool inside = rowInside && sx >= 0 && sx < pixels.width() &&
+                                (opaque || qAlpha(sourceLine[sx]) != 0);
+            shownCells[std::size_t(column)] = inside;
+            cells[std::size_t(column)] = inside ? (sourceLine[sx] | 0xFF000000u) : 0;
+        }
+        for (int dy = 0; dy < zoom; ++dy) {
+            const int y = field.top() + row * zoom + dy;
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y)) + field.left();
+            const bool gridRow = grid && row > 0 && dy == 0;
+            for (int column = 0; column < across; ++column) {
+                QRgb* cell = line + column * zoom;
+                if (shownCells[std::size_t(column)]) {
+                    std::fill(cell, cell + zoom, cells[std::size_t(column)]);
+                } else {
+                    for (int dx = 0; dx < zoom; ++dx)
+                        cell[dx] = hatchAt(column * zoom + dx, row * zoom + dy, hatchCell);
+                }
+                if (gridRow) {
+                    for (int dx = 0; dx < zoom; ++dx)
+                        cell[dx] = gridOver(cell[dx]);
+                } else if (grid && column > 0) {
+                    cell[0] = gridOver(cell[0]);
+                }
+            }
         }
     }
 
+    QPainter painter(&image);
     // The centre pixel: a black square inside a white one, visible on any colour, both just
     // outside the pixel so that the pixel itself shows whole.
     const QRect centre(field.left() + (across / 2) * zoom, field.top() + (across / 2) * zoom, zoom,
