@@ -105,30 +105,41 @@ void OverlayColorPicker::start()
 
 void OverlayColorPicker::shareDesktop(const std::vector<std::pair<QScreen*, QImage>>& captures)
 {
+    desktop_ = QImage();
     if (overlays_.size() < 2)
         return;
     // Screens at different scales have no common device pixels: each loupe keeps its own.
     const qreal scale = overlays_.front()->devicePixelRatioF();
-    QRect bounds;
     for (const ScreenPickerOverlay* overlay : overlays_) {
         if (overlay->devicePixelRatioF() != scale)
             return;
-        bounds |= overlay->deviceArea();
     }
-    QImage desktop(bounds.size(), QImage::Format_ARGB32);
-    if (desktop.isNull())
-        return;
-    desktop.fill(Qt::transparent);
-    QPainter painter(&desktop);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (std::size_t i = 0; i < overlays_.size(); ++i) {
-        QImage image = captures[i].second;
-        image.setDevicePixelRatio(1);
-        painter.drawImage(overlays_[i]->deviceArea().topLeft() - bounds.topLeft(), image);
-    }
-    painter.end();
+    // Made the first time a loupe reaches past its screen: most picks never need it.
+    std::vector<QImage> images;
+    for (const auto& capture : captures)
+        images.push_back(capture.second);
+    const auto desktop = [this, images]() -> std::pair<QImage, QPoint> {
+        if (desktop_.isNull()) {
+            QRect bounds;
+            for (const ScreenPickerOverlay* overlay : overlays_)
+                bounds |= overlay->deviceArea();
+            desktopCorner_ = bounds.topLeft();
+            desktop_ = QImage(bounds.size(), QImage::Format_ARGB32);
+            if (desktop_.isNull())
+                return {};
+            desktop_.fill(Qt::transparent);
+            QPainter painter(&desktop_);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            for (std::size_t i = 0; i < overlays_.size() && i < images.size(); ++i) {
+                QImage image = images[i];
+                image.setDevicePixelRatio(1);
+                painter.drawImage(overlays_[i]->deviceArea().topLeft() - desktopCorner_, image);
+            }
+        }
+        return {desktop_, desktopCorner_};
+    };
     for (ScreenPickerOverlay* overlay : overlays_)
-        overlay->setLoupeSource(desktop, overlay->deviceArea().topLeft() - bounds.topLeft());
+        overlay->setDesktop(desktop);
 }
 
 void OverlayColorPicker::activate(ScreenPickerOverlay* overlay)
@@ -185,6 +196,7 @@ void OverlayColorPicker::finish()
     busy_ = false;
     grabRetry_.stop();
     active_ = nullptr;
+    desktop_ = QImage();
     for (ScreenPickerOverlay* overlay : overlays_) {
         overlay->releaseInput();
         overlay->hide();

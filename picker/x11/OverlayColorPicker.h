@@ -54,12 +54,14 @@ private:
     bool cross(QPoint desktopDevice);
     void tryGrab();
     // One picture of the whole desktop for the loupes, so that near a screen's edge they show
-    // the neighbouring screen; pixels on no screen are transparent.
+    // the neighbouring screen; pixels on no screen are transparent. Made on first use.
     void shareDesktop(const std::vector<std::pair<QScreen*, QImage>>& captures);
 
     Capture capture_;
     std::vector<ScreenPickerOverlay*> overlays_;
     ScreenPickerOverlay* active_ = nullptr;
+    QImage desktop_;
+    QPoint desktopCorner_;
     int unpainted_ = 0;
     std::unique_ptr<ScreenPicking::ScreenColorPicker> fallback_;
     bool busy_ = false;

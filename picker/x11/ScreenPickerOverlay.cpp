@@ -75,7 +75,6 @@ ScreenPickerOverlay::ScreenPickerOverlay(QScreen* screen, const QImage& capture)
     }
     // Shown at one device pixel per captured pixel; reads of pixels ignore the ratio.
     capture_.setDevicePixelRatio(scale_);
-    source_ = capture_;
 
     announceTimer_.setSingleShot(true);
     announceTimer_.setInterval(AnnounceDelayMs);
@@ -154,10 +153,9 @@ void ScreenPickerOverlay::setLoupeShown(bool shown)
     update(logicalCover(loupeRect_));
 }
 
-void ScreenPickerOverlay::setLoupeSource(const QImage& source, QPoint offset)
+void ScreenPickerOverlay::setDesktop(Desktop desktop)
 {
-    source_ = source;
-    sourceOffset_ = offset;
+    desktop_ = std::move(desktop);
     updateLoupe();
 }
 
@@ -173,8 +171,15 @@ void ScreenPickerOverlay::updateLoupe()
 {
     const QRect previous = loupeRect_;
     const QRgb colour = capture_.pixel(hot_);
-    loupe_ = Loupe::picture(source_, hot_ + sourceOffset_, zoom_, scale_,
-                            ScreenPicking::colourText(colour));
+    const int half = Loupe::span(zoom_, scale_) / 2;
+    const QRect shown(hot_ - QPoint(half, half), hot_ + QPoint(half, half));
+    if (desktop_ && !capture_.rect().contains(shown)) {
+        const auto [desktop, corner] = desktop_();
+        loupe_ = Loupe::picture(desktop, hot_ + origin_ - corner, zoom_, scale_,
+                                ScreenPicking::colourText(colour));
+    } else {
+        loupe_ = Loupe::picture(capture_, hot_, zoom_, scale_, ScreenPicking::colourText(colour));
+    }
     loupeRect_ = Loupe::placement(hot_, loupe_.size(), capture_.size(), scale_);
     if (!loupeShown_)
         return;

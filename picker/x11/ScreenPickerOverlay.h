@@ -44,9 +44,11 @@ public:
 
     // The loupe is drawn on one screen only, the one the pointer is on.
     void setLoupeShown(bool shown);
-    // What the loupe magnifies: `source`, with this screen's top-left pixel at `offset`, so that
-    // near an edge it shows the neighbouring screen. Transparent pixels are on no screen.
-    void setLoupeSource(const QImage& source, QPoint offset);
+    // The whole desktop, for the loupe near this screen's edge, so that it shows the
+    // neighbouring screen there: a picture (transparent where no screen is) and the desktop
+    // device pixel at its top-left. Asked for only when the loupe reaches past this screen.
+    using Desktop = std::function<std::pair<QImage, QPoint>()>;
+    void setDesktop(Desktop desktop);
 
     // Where keys go: by default this overlay, else the picker's choice among its overlays.
     void setKeyHandler(std::function<void(QKeyEvent*)> handler)
@@ -94,8 +96,7 @@ private:
     [[nodiscard]] QRect logicalCover(const QRect& device) const;
 
     QImage capture_;
-    QImage source_;
-    QPoint sourceOffset_;
+    Desktop desktop_;
     QPoint origin_;
     qreal scale_ = 1;
     QPoint hot_;
