@@ -10,7 +10,8 @@ the roles and value ranges of the scroll bars and channel bars, the label relati
 swatch's name following a colour change with its name-change event, the value-change event
 of a scroll bar moved by the keyboard, and the colour dialog's title and Cancel button in the
 run's language. pyatspi comes from a Debian package, so the script must
-run under the system's python3; it starts itself again inside `dbus-run-session`.
+run under the system's python3; it starts itself again on a private session bus that meets
+nothing installed (private_bus.py).
 """
 import atexit
 import os
@@ -305,8 +306,9 @@ CASES = {
 if __name__ == "__main__":
     if os.environ.get(INNER) != "1":
         # A private session bus for this run alone, ended with it.
+        import private_bus
         env = dict(os.environ)
         env[INNER] = "1"
-        sys.exit(subprocess.call(["dbus-run-session", "--", sys.executable,
-                                  os.path.abspath(__file__), *sys.argv[1:]], env=env))
+        sys.exit(private_bus.run([sys.executable, os.path.abspath(__file__), *sys.argv[1:]],
+                                 env=env))
     sys.exit(run_cases(__doc__.strip().splitlines()[2], CASES))
