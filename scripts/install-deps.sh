@@ -10,7 +10,7 @@ packages=(
   xvfb xdotool xclip x11-utils x11-apps imagemagick
   weston wl-clipboard
   dpkg-dev file lintian man-db
-  desktop-file-utils appstream fonts-dejavu-core
+  desktop-file-utils appstream fonts-dejavu-core fonts-noto-mono
   python3
   qt6-translations-l10n qt6-l10n-tools
   dbus dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-dbus python3-gi

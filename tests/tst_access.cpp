@@ -18,6 +18,7 @@
 #include <QColorDialog>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -462,35 +463,60 @@ void tst_Access::focusIsMarked()
 
 void tst_Access::hexBoxFontFits_data()
 {
+    QTest::addColumn<QString>("family");
     QTest::addColumn<int>("pointSize");
-    QTest::newRow("desktop font of 9 points") << 9;
-    QTest::newRow("desktop font of 22 points") << 22;
-    QTest::newRow("desktop font of 40 points") << 40;
+    QTest::addColumn<int>("pixelSize");
+    // The desktop's fixed font is whatever this machine's "monospace" is; the named families are
+    // chosen here: DejaVu Sans Mono's line fits at 12 pixels, Noto Sans Mono's is taller.
+    QTest::newRow("desktop fixed font, desktop at 9 points") << QString() << 9 << 0;
+    QTest::newRow("desktop fixed font, desktop at 22 points") << QString() << 22 << 0;
+    QTest::newRow("desktop fixed font, desktop at 40 points") << QString() << 40 << 0;
+    QTest::newRow("DejaVu Sans Mono at 40 points") << u"DejaVu Sans Mono"_qs << 40 << 12;
+    QTest::newRow("Noto Sans Mono at 9 points") << u"Noto Sans Mono"_qs << 9 << 0;
+    QTest::newRow("Noto Sans Mono at 40 points") << u"Noto Sans Mono"_qs << 40 << 0;
 }
 
-// Whatever size the desktop's fonts have, the hex box keeps a font of a fixed pixel size, so "#"
-// and six digits fit in it: with the application's font that large, and with the desktop's
-// fixed font that large.
+// Whatever size the desktop's fonts have and whatever family its fixed font is, "#" and six
+// digits fit the hex box: its line fits the box's height, at 12 pixels where that fits and
+// otherwise at the largest size that does.
 void tst_Access::hexBoxFontFits()
 {
+    QFETCH(QString, family);
     QFETCH(int, pointSize);
+    QFETCH(int, pixelSize);
     QFont large = QApplication::font();
     large.setPointSize(pointSize);
     QApplication::setFont(large);
     auto w = makeWindow(English);
     QCOMPARE(w->txtHexValue->size(), QSize(281, 23));
 
-    QFont desktopFixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont desktopFixed =
+        family.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont(family);
     desktopFixed.setPointSize(pointSize);
-    for (const QFont& font : {w->txtHexValue->font(), hexBoxFont(desktopFixed)}) {
+    if (!family.isEmpty())
+        QVERIFY2(
+            QFontInfo(desktopFixed).family() == family,
+            qPrintable(family + u" is not installed (scripts/install-deps.sh installs it)"_qs));
+    QLineEdit chosen(u"#DDDDDD"_qs);
+    chosen.resize(281, 23);
+    setHexBoxFont(chosen, desktopFixed);
+    if (pixelSize)
+        QCOMPARE(chosen.font().pixelSize(), pixelSize);
+
+    const auto fits = [](const QFont& font) {
         QLineEdit box(u"#DDDDDD"_qs);
         box.setFont(font);
         box.resize(281, 23);
-        QVERIFY2(
-            box.minimumSizeHint().height() <= box.height(),
-            qPrintable(
-                u"%1 needs %2 pixels"_qs.arg(font.toString()).arg(box.minimumSizeHint().height())));
-        QVERIFY(QFontMetrics(font).horizontalAdvance(box.text()) < box.width() / 2);
+        return box.minimumSizeHint().height() <= box.height() &&
+               QFontMetrics(font).horizontalAdvance(box.text()) < box.width() / 2;
+    };
+    for (const QFont& font : {w->txtHexValue->font(), chosen.font()})
+        QVERIFY2(fits(font), qPrintable(font.toString()));
+    QVERIFY(chosen.font().pixelSize() <= 12);
+    if (chosen.font().pixelSize() < 12) {
+        QFont bigger = chosen.font();
+        bigger.setPixelSize(bigger.pixelSize() + 1);
+        QVERIFY2(!fits(bigger), qPrintable(bigger.toString() + u" fits as well"_qs));
     }
 }
 
@@ -509,7 +535,7 @@ void tst_Access::previewIsNamed()
         frmTest->done(1);
     });
     QTest::keyClick(w.get(), Qt::Key_F12);
-    QCOMPARE(name, swedish ? u"Helskärmsvisning"_qs : u"Full-screen preview"_qs);
+    QTRY_COMPARE(name, swedish ? u"Helskärmsvisning"_qs : u"Full-screen preview"_qs);
     QVERIFY(!description.isEmpty());
     QCOMPARE(frmTest->windowTitle(), u"Test"_qs);
 }

@@ -250,7 +250,7 @@ void TfrmMain::createControls()
     txtHexValue = new QLineEdit(QString::fromUtf16(Texts::InitialHexCode), client_);
     txtHexValue->setGeometry(MainLayout::txtHexValue.bounds);
     txtHexValue->setMaxLength(7);
-    txtHexValue->setFont(hexBoxFont(QFontDatabase::systemFont(QFontDatabase::FixedFont)));
+    setHexBoxFont(*txtHexValue, QFontDatabase::systemFont(QFontDatabase::FixedFont));
     btnWebSafe = button(swedishText(Texts::WebSafeButton), MainLayout::btnWebSafe);
     btnColorPicker = button(swedishText(Texts::ColorPickerButton), MainLayout::btnColorPicker);
     btnLighter = button(swedishText(Texts::LighterButton), MainLayout::btnLighter);
