@@ -1,7 +1,6 @@
 #include "Texts.h"
 
 #include <array>
-#include <string_view>
 
 namespace Texts {
 namespace {
@@ -13,7 +12,8 @@ struct Pair
 };
 
 constexpr std::array<Pair, IdCount> table = {{
-    {u"Tintwell 1.20", u"Orvo-Tintwell 1.20"},
+    // The titles carry the version the program is built as, CMake's project(VERSION).
+    {u"Tintwell " TINTWELL_VERSION, u"Orvo-Tintwell " TINTWELL_VERSION},
     {u"&Arkiv", u"&File"},
     {u"&Avsluta!", u"&Quit!"},
     {u"&Hjälp", u"&Help"},
@@ -29,6 +29,7 @@ constexpr std::array<Pair, IdCount> table = {{
     {u"Om", u"About"},
     {u"Skapat av", u"Created by"},
     {u"Om...", u"About..."},
+    {u"Ett oväntat fel inträffade.", u"An unexpected error occurred."},
     {u"Röd kanal", u"Red channel"},
     {u"Grön kanal", u"Green channel"},
     {u"Blå kanal", u"Blue channel"},
@@ -71,11 +72,6 @@ constexpr std::array<Pair, IdCount> table = {{
     {u"skrivbordsportalen svarade med ett fel", u"the desktop portal answered with an error"},
     {u"skrivbordsportalen svarade inte i tid", u"the desktop portal did not answer in time"},
 }};
-
-// The titles carry the version the program is built as (project(VERSION) in CMake): a new
-// version must be written into them too.
-static_assert(std::u16string_view(table[ApplicationTitle].swedish).ends_with(ApplicationVersion) &&
-              std::u16string_view(table[ApplicationTitle].english).ends_with(ApplicationVersion));
 
 } // namespace
 

@@ -24,6 +24,8 @@ enum Id {
     AboutCaptionWord,
     AboutBodyWords,
     AboutBoxDefaultCaption,
+    // The exception report's text for an exception that carries no message.
+    UnexpectedError,
     // Accessible names of the controls that show no text of their own.
     RedBarName,
     GreenBarName,

@@ -331,7 +331,7 @@ void TfrmMain::runFormCreate()
     } catch (const std::exception& error) {
         ReportException(QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        ReportException(QStringLiteral("Unknown error"));
+        ReportException(QString());
     }
 }
 
