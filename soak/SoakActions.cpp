@@ -432,6 +432,8 @@ void SoakActions::commandKey()
 
 void SoakActions::checkPreview(const QColor& old)
 {
+    // The preview is shown once the key has been delivered, and ends in its own loop.
+    QTest::qWaitFor([this] { return previewEnded_ && !frmTest->isVisible(); }, 10000);
     if (!previewEnded_)
         fail(QStringLiteral("the preview was not shown"));
     if (frmTest->isVisible())

@@ -517,11 +517,18 @@ void TfrmMain::FormKeyDown(int Key, Qt::KeyboardModifiers)
         RegenerateSpectra();
     }
     if (Key == Qt::Key_F12) {
-        if (frmTest) {
-            endDrags();
-            frmTest->setColor(currentColor());
-            frmTest->ShowModal(this);
-        }
+        // Shown once the key has been delivered: a modal loop run here would run inside the key
+        // preview, and a control that went away during it would still be handed the key.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (frmTest) {
+                    endDrags();
+                    frmTest->setColor(currentColor());
+                    frmTest->ShowModal(this);
+                }
+            },
+            Qt::QueuedConnection);
     }
 }
 
