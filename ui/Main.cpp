@@ -16,6 +16,7 @@
 #include "Test.h"
 #include "Texts.h"
 #include "Toolz.h"
+#include "WindowPlacement.h"
 
 #include "ApplicationTitle.h"
 
@@ -120,7 +121,7 @@ FormToolz::ControlBounds boundsOf(const MainLayout::Place& place)
 
 } // namespace
 
-TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), placement_(new WindowPlacement(this))
 {
     // A new window starts as the program does: nothing blocked, exact colours.
     RefreshBlocked = false;
@@ -686,16 +687,6 @@ void TfrmMain::changeEvent(QEvent* event)
 
 void TfrmMain::showEvent(QShowEvent* event)
 {
-    if (!centred_) {
-        centred_ = true;
-        if (const QScreen* shownOn = screen()) {
-            // Centred; on a screen smaller than the window, its top left corner (title bar
-            // and menu) stays on the screen.
-            const QRect available = shownOn->availableGeometry();
-            QRect frame = frameGeometry();
-            frame.moveCenter(available.center());
-            move(std::max(frame.left(), available.left()), std::max(frame.top(), available.top()));
-        }
-    }
+    placement_->shown();
     QMainWindow::showEvent(event);
 }

@@ -15,6 +15,7 @@
 
 class ClientArea;
 class ScreenPickCommand;
+class WindowPlacement;
 class ImageControl;
 class ImageView;
 class KeyPreview;
@@ -152,7 +153,7 @@ private:
     PointerConfinement confinement_;
     ScreenPickCommand* screenPick_ = nullptr;
     int refreshCount_ = 0;
-    bool centred_ = false;
+    WindowPlacement* placement_ = nullptr;
     std::unique_ptr<KeyPreview> keyPreview_;
 };
 
