@@ -101,14 +101,14 @@ def case_small_screen(binary, display):
     try:
         for manager in (None, "openbox"):
             wm = None
-            if manager:
-                wm = subprocess.Popen([manager], env=support.x_env(screen.display),
-                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                support.eventually(lambda: check(
-                    "window id" in tool(screen.display, "xprop", "-root",
-                                        "_NET_SUPPORTING_WM_CHECK", check_rc=False),
-                    f"{manager} did not start"))
             try:
+                if manager:
+                    wm = subprocess.Popen([manager], env=support.x_env(screen.display),
+                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                    support.eventually(lambda: check(
+                        "window id" in tool(screen.display, "xprop", "-root",
+                                            "_NET_SUPPORTING_WM_CHECK", check_rc=False),
+                        f"{manager} did not start"))
                 for scale in ("1", "1.5"):
                     small_screen_once(binary, screen.display, manager, scale)
             finally:
