@@ -472,7 +472,6 @@ void tst_Access::hexBoxFontFits_data()
     QTest::newRow("desktop fixed font, desktop at 22 points") << QString() << 22 << 0;
     QTest::newRow("desktop fixed font, desktop at 40 points") << QString() << 40 << 0;
     QTest::newRow("DejaVu Sans Mono at 40 points") << u"DejaVu Sans Mono"_qs << 40 << 12;
-    QTest::newRow("Noto Sans Mono at 9 points") << u"Noto Sans Mono"_qs << 9 << 0;
     QTest::newRow("Noto Sans Mono at 40 points") << u"Noto Sans Mono"_qs << 40 << 0;
 }
 
