@@ -10,6 +10,7 @@
 #include <QString>
 
 class TfrmMain;
+class QLineEdit;
 class QWidget;
 
 namespace Accessibility {
@@ -22,10 +23,15 @@ void describeMainWindow(TfrmMain& window, bool swedish);
 // values, each with the change event a client that follows it listens for.
 void colourShown(TfrmMain& window, const QString& hexCode);
 
+// The hex box's text for assistive technology. Called before its text is first set: Qt keeps
+// the first interface it makes, and setting a text may make one.
+void enrolHexBox(QLineEdit* hexBox);
+
 // `announcer` reaches assistive technology as a notification named by its accessible name.
 void enrolNotification(QWidget* announcer);
 
-// The full-screen preview's name and description in the run's language; its title stays.
-void describePreview(QWidget& preview);
+// The full-screen preview's name, with the code of the colour it shows, and its description in
+// the run's language; its title stays.
+void describePreview(QWidget& preview, const QString& hexCode);
 
 } // namespace Accessibility
