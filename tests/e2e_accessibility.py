@@ -193,8 +193,8 @@ def notifications():
             try:
                 if event.detail1 == 1 and event.source.getRoleName() == "notification":
                     NOTIFICATIONS.append(event.source.name)
-            except Exception:
-                pass
+            except Exception as e:
+                print(f"a notification could not be read: {e!r}", file=sys.stderr)
 
         pyatspi.Registry.registerEventListener(noted, "object:state-changed:showing")
     return NOTIFICATIONS

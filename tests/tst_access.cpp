@@ -199,6 +199,8 @@ private slots:
     void swatchFollowsTheColour();
     void commandsAreAnnounced_data();
     void commandsAreAnnounced();
+    void escapeSaysTheColourOnce_data();
+    void escapeSaysTheColourOnce();
     void hexBoxText();
     void f10OpensTheFileMenu();
     void tooltips_data() { languages_data(); }
@@ -464,6 +466,47 @@ void tst_Access::commandsAreAnnounced()
                                 .arg(events.count(QAccessible::ValueChanged, bar))));
     }
     QCOMPARE(w->announcer()->focusPolicy(), Qt::NoFocus);
+}
+
+void tst_Access::escapeSaysTheColourOnce_data()
+{
+    QTest::addColumn<QString>("focusedFirst");
+    QTest::addColumn<int>("redValueEvents");
+    QTest::newRow("focus on Darker: moves to red, which a reader reads at 0")
+        << u"btnDarker"_qs << 0;
+    QTest::newRow("focus on the hex box") << u"txtHexValue"_qs << 0;
+    QTest::newRow("focus already on red: its value changes before a reader") << u"sbR"_qs << 1;
+}
+
+// Esc moves the focus to the red scroll bar and then sets black. A reader reads the bar when it
+// takes up the focus, at 0 by then; the red bar's value change is held back so that the number
+// is not said again before the colour. Where the focus does not move, the change is reported.
+void tst_Access::escapeSaysTheColourOnce()
+{
+    QFETCH(QString, focusedFirst);
+    QFETCH(int, redValueEvents);
+    auto w = showWindow(English);
+    QVERIFY(w);
+    nameControls(*w);
+    setColour(*w, 100, 2, 3);
+    QWidget* focused = focusedFirst == u"sbR" ? w->sbR : controlNamed(*w, focusedFirst);
+    focused->setFocus();
+    QTRY_VERIFY(focused->hasFocus());
+    AccessibleEvents events;
+
+    QTest::keyClick(focused, Qt::Key_Escape);
+
+    QCOMPARE(w->focusWidget(), w->sbR);
+    QCOMPARE(colourOf(*w), QColor(0, 0, 0));
+    QCOMPARE(events.count(QAccessible::ValueChanged, w->sbR), redValueEvents);
+    QCOMPARE(events.count(QAccessible::ValueChanged, w->sbG), 1);
+    QCOMPARE(events.count(QAccessible::ValueChanged, w->sbB), 1);
+    QCOMPARE(events.announcements(), QStringList{u"Colour #000000"_qs});
+    // Afterwards the red bar reports its value changes again.
+    events.clear();
+    QTest::keyClick(w->sbR, Qt::Key_Right);
+    QCOMPARE(events.count(QAccessible::ValueChanged, w->sbR), 1);
+    QCOMPARE(accessible(w->sbR)->valueInterface()->currentValue().toInt(), 1);
 }
 
 // The hex box's text as a reader reads it: every character, in one run of attributes wherever

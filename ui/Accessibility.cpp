@@ -17,6 +17,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <memory>
 
 namespace Accessibility {
 namespace {
@@ -57,6 +58,42 @@ public:
 
 private:
     QPointer<QScrollBar> channel_;
+};
+
+// A channel's scroll bar, as Qt presents one, except that its value changes can be held back
+// for a moment (see QuietValueChanges): Qt reports a value change only of an object that has a
+// value interface when the change happens.
+class ScrollBarInterface : public QAccessibleWidget, public QAccessibleValueInterface
+{
+public:
+    ScrollBarInterface(QScrollBar* bar, const bool* quiet)
+        : QAccessibleWidget(bar, QAccessible::ScrollBar), quiet_(quiet)
+    {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return *quiet_ ? nullptr : static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (type == QAccessible::Value)
+            return QString::number(bar()->value());
+        return QAccessibleWidget::text(type);
+    }
+
+    QVariant currentValue() const override { return bar()->value(); }
+    void setCurrentValue(const QVariant& value) override { bar()->setValue(value.toInt()); }
+    QVariant maximumValue() const override { return bar()->maximum(); }
+    QVariant minimumValue() const override { return bar()->minimum(); }
+    QVariant minimumStepSize() const override { return bar()->singleStep(); }
+
+private:
+    QScrollBar* bar() const { return static_cast<QScrollBar*>(widget()); }
+
+    const bool* quiet_;
 };
 
 // A spectrum or the swatch: a picture, named and described.
@@ -212,6 +249,8 @@ struct Registered
     QAccessible::Role role = QAccessible::Graphic;
     QPointer<QScrollBar> channel; // for a slider
     int announcedValue = -1;
+    // For a scroll bar: its value changes are held back (the flag lives as long as the entry).
+    std::shared_ptr<bool> quiet = std::make_shared<bool>(false);
 };
 
 QHash<const QObject*, Registered>& registry()
@@ -233,6 +272,8 @@ QAccessibleInterface* factory(const QString&, QObject* object)
         return new PictureInterface(widget);
     case QAccessible::EditableText:
         return new HexBoxInterface(static_cast<QLineEdit*>(widget));
+    case QAccessible::ScrollBar:
+        return new ScrollBarInterface(static_cast<QScrollBar*>(widget), found->quiet.get());
     default:
         return new QAccessibleWidget(widget, found->role);
     }
@@ -247,7 +288,7 @@ void enrol(QWidget* control, QAccessible::Role role, QScrollBar* channel = nullp
     }();
     Q_UNUSED(installed);
 
-    registry().insert(control, Registered{role, channel, -1});
+    registry().insert(control, Registered{role, channel, -1, std::make_shared<bool>(false)});
     QObject::connect(control, &QObject::destroyed, [](QObject* gone) { registry().remove(gone); });
 }
 
@@ -327,6 +368,26 @@ void colourShown(TfrmMain& w, const QString& hexCode)
 void enrolHexBox(QLineEdit* hexBox)
 {
     enrol(hexBox, QAccessible::EditableText);
+}
+
+void enrolScrollBar(QScrollBar* bar)
+{
+    enrol(bar, QAccessible::ScrollBar);
+}
+
+QuietValueChanges::QuietValueChanges(QScrollBar* bar)
+{
+    const auto found = registry().constFind(bar);
+    if (found != registry().constEnd()) {
+        quiet_ = found->quiet;
+        *quiet_ = true;
+    }
+}
+
+QuietValueChanges::~QuietValueChanges()
+{
+    if (quiet_)
+        *quiet_ = false;
 }
 
 void enrolNotification(QWidget* announcer)

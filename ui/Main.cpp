@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 TfrmMain* frmMain = nullptr;
 bool RefreshBlocked = false;
@@ -249,6 +250,7 @@ void TfrmMain::createControls()
     };
     const auto scrollBar = [this](const Place& place) {
         auto* control = new ChannelScrollBar(client_);
+        Accessibility::enrolScrollBar(control);
         control->setGeometry(place.bounds);
         control->setRange(0, 255);
         control->setSingleStep(1);
@@ -556,7 +558,12 @@ void TfrmMain::FormKeyDown(int Key, Qt::KeyboardModifiers)
 {
     if (Key == Qt::Key_Escape) {
         CommandResult result(*this);
+        const bool focusMoves = !sbR->hasFocus();
         sbR->setFocus(Qt::OtherFocusReason);
+        // A reader reads the red bar with the focus, after this command: at its new value.
+        std::optional<Accessibility::QuietValueChanges> quiet;
+        if (focusMoves)
+            quiet.emplace(sbR);
         setColor(clBlack);
     }
     if (Key == Qt::Key_F8) {
