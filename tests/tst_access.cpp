@@ -405,7 +405,7 @@ void tst_Access::commandsAreAnnounced()
     QVERIFY(w);
     setColour(*w, from);
     ScreenPicking::setFactory([] {
-        auto picker = std::make_unique<platform::ScriptedColorPicker>();
+        auto picker = std::make_unique<ScreenPicking::ScriptedColorPicker>();
         picker->answerPick(qRgb(0x33, 0x66, 0x99));
         return picker;
     });
