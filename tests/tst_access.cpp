@@ -457,7 +457,14 @@ void tst_Access::commandsAreAnnounced()
     ScreenPicking::setFactory({});
 
     QTRY_COMPARE(w->focusWidget(), focused);
-    QCOMPARE(events.announcements(), heard);
+    // After a dialog the desktop gives the window the activation back, and only then is the
+    // colour said; offscreen nobody does, so the test does.
+    if (!w->isActiveWindow()) {
+        QCOMPARE(events.announcements(), QStringList());
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    }
+    QTRY_COMPARE(events.announcements(), heard);
     for (const auto& [letter, bar] :
          {std::pair{u'R', w->pbR}, std::pair{u'G', w->pbG}, std::pair{u'B', w->pbB}}) {
         QVERIFY2(events.count(QAccessible::ValueChanged, bar) ==
