@@ -61,6 +61,9 @@ constexpr std::array<Pair, IdCount> table = {{
      u"Opens the colour dialog to choose a colour (F9 picks a colour from the screen)"},
     {u"Ett webbsäkert steg mörkare i varje kanal", u"One web-safe step darker in every channel"},
     {u"Ett webbsäkert steg ljusare i varje kanal", u"One web-safe step lighter in every channel"},
+    {u"Piltangenterna ändrar med 1, Page Up och Page Down med 51, Home och End går till 0 och 255",
+     u"The arrow keys change it by 1, Page Up and Page Down by 51, Home and End go to 0 and 255"},
+    {u"inte en färgkod", u"not a colour code"},
     {u"Helskärmsvisning", u"Full-screen preview"},
     {u"Den valda färgen över hela skärmen: tryck på valfri tangent eller musknapp för att stänga",
      u"The current colour over the whole screen: press any key or mouse button to close"},
@@ -89,6 +92,11 @@ QString channelLabel(const QString& word, const QString& value)
 QString swatchName(const QString& word, const QString& hexCode)
 {
     return word + u' ' + hexCode;
+}
+
+QString previewName(const QString& name, const QString& colour)
+{
+    return name + QStringLiteral(", ") + colour;
 }
 
 QString aboutCaption(const QString& word, const QString& applicationTitle)

@@ -13,6 +13,7 @@
 #include <array>
 #include <memory>
 
+class Announcer;
 class ClientArea;
 class ScreenPickCommand;
 class WindowPlacement;
@@ -130,6 +131,10 @@ public:
 
     [[nodiscard]] const PointerConfinement& confinement() const { return confinement_; }
 
+    // What a screen reader hears without a move of the focus: the colour each command leaves,
+    // "not a colour code" after Enter on a bad code.
+    [[nodiscard]] Announcer* announcer() const { return announcer_; }
+
     // The screen-pick command, once F9 or its menu item has been used (null before).
     [[nodiscard]] ScreenPickCommand* screenPick() const { return screenPick_; }
 
@@ -139,6 +144,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    class CommandResult;
+
     void createControls();
     void wireHandlers();
     void runFormCreate();
@@ -148,10 +155,14 @@ private:
     void controlMouseMove(ImageView* control, int X, int Y);
     void controlMouseUp(ImageView* control, int X, int Y);
     void PickFrom(ImageView* control, int X, int Y);
+    // Tells a screen reader the current colour, unless a command is still under way.
+    void announceColour();
 
     ClientArea* client_ = nullptr;
     PointerConfinement confinement_;
     ScreenPickCommand* screenPick_ = nullptr;
+    Announcer* announcer_ = nullptr;
+    int commandDepth_ = 0;
     int refreshCount_ = 0;
     WindowPlacement* placement_ = nullptr;
     std::unique_ptr<KeyPreview> keyPreview_;
