@@ -25,6 +25,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -90,7 +91,10 @@ int pickFromScreen()
 {
     const std::unique_ptr<ScreenPicking::ScreenColorPicker> picker = ScreenPicking::makePicker();
     QObject::connect(picker.get(), &ScreenPicking::ScreenColorPicker::picked, [](QRgb colour) {
-        std::printf("#%02X%02X%02X\n", qRed(colour), qGreen(colour), qBlue(colour));
+        const QString code = Toolz::WriteHexCode(static_cast<std::uint8_t>(qRed(colour)),
+                                                 static_cast<std::uint8_t>(qGreen(colour)),
+                                                 static_cast<std::uint8_t>(qBlue(colour)));
+        std::printf("%s\n", qUtf8Printable(code));
         std::fflush(stdout);
         Application::exit(0);
     });

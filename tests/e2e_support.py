@@ -10,6 +10,7 @@ import tempfile
 import time
 import traceback
 
+import private_bus
 from xvfb import Xvfb, stop_process  # noqa: F401 (the scripts reach both through this module)
 
 TIMEOUT = 20.0
@@ -159,23 +160,9 @@ def close_enough(actual, expected, tolerance=8):
     return all(abs(a - e) <= tolerance for a, e in zip(actual, expected))
 
 
-BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir={folder}</listen>
-  <servicedir>{services}</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
-
-
 class PrivateBus:
-    """A session bus of the test's own, in a folder of `runtime`: its only service folder is an
+    """A session bus of the test's own (private_bus.py's configuration) that stays up while a
+    case starts several programs on it, in a folder of `runtime`: its only service folder is an
     empty one of its own, so that nothing installed on the machine (a real desktop portal, a
     screen reader) can be started on it. self.address is for DBUS_SESSION_BUS_ADDRESS."""
 
@@ -185,7 +172,7 @@ class PrivateBus:
         os.mkdir(services)
         config = os.path.join(folder, "bus.conf")
         with open(config, "w") as f:
-            f.write(BUS_CONFIG.format(folder=folder, services=services))
+            f.write(private_bus.CONFIG.format(folder=folder, services=services))
         self.proc = subprocess.Popen(["dbus-daemon", "--config-file=" + config, "--nofork",
                                       "--print-address=1"], stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL)

@@ -13,8 +13,10 @@
 #include <array>
 #include <memory>
 
+class Announcer;
 class ClientArea;
 class ScreenPickCommand;
+class WindowPlacement;
 class ImageControl;
 class ImageView;
 class KeyPreview;
@@ -129,6 +131,10 @@ public:
 
     [[nodiscard]] const PointerConfinement& confinement() const { return confinement_; }
 
+    // What a screen reader hears without a move of the focus: the colour each command leaves,
+    // "not a colour code" after Enter on a bad code.
+    [[nodiscard]] Announcer* announcer() const { return announcer_; }
+
     // The screen-pick command, once F9 or its menu item has been used (null before).
     [[nodiscard]] ScreenPickCommand* screenPick() const { return screenPick_; }
 
@@ -138,6 +144,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    class CommandResult;
+
     void createControls();
     void wireHandlers();
     void runFormCreate();
@@ -147,12 +155,16 @@ private:
     void controlMouseMove(ImageView* control, int X, int Y);
     void controlMouseUp(ImageView* control, int X, int Y);
     void PickFrom(ImageView* control, int X, int Y);
+    // Tells a screen reader the current colour, unless a command is still under way.
+    void announceColour();
 
     ClientArea* client_ = nullptr;
     PointerConfinement confinement_;
     ScreenPickCommand* screenPick_ = nullptr;
+    Announcer* announcer_ = nullptr;
+    int commandDepth_ = 0;
     int refreshCount_ = 0;
-    bool centred_ = false;
+    WindowPlacement* placement_ = nullptr;
     std::unique_ptr<KeyPreview> keyPreview_;
 };
 
