@@ -82,7 +82,6 @@ constexpr std::array<Pair, IdCount> table = {{
      u"bildpunkt (tio med Skift); hjulet zoomar; Esc eller högerklick avbryter",
      u"Click, Enter or Space picks the colour under the pointer; the arrow keys move one pixel "
      u"(ten with Shift); the wheel zooms; Esc or a right click cancels"},
-    {u"Hämtad", u"Picked"},
 }};
 
 } // namespace

@@ -62,7 +62,6 @@ enum Id {
     PickNothing,
     PickOverlayTitle,
     PickOverlayDescription,
-    PickPickedWord,
     IdCount
 };
 

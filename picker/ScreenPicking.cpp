@@ -117,10 +117,8 @@ void ScreenPickCommand::run()
         connect(picker_.get(), &ScreenPicking::ScreenColorPicker::picked, this,
                 [this](QRgb colour) {
                     busy_ = false;
+                    // The window tells a screen reader the colour it now shows.
                     apply_(colour);
-                    ScreenPicking::announce(
-                        owner_.data(), Texts::text(Texts::PickPickedWord, Toolz::UseSwedish()) +
-                                           u' ' + ScreenPicking::colourText(colour));
                 });
         connect(picker_.get(), &ScreenPicking::ScreenColorPicker::cancelled, this,
                 [this] { busy_ = false; });

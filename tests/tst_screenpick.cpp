@@ -1,6 +1,7 @@
 // Picking a colour from the screen in the main window: F9 and the File menu's first item, the
 // pick applied with one refresh, cancels and failures that change nothing, and the X11 overlay
 // with its loupe driven offscreen over a capture of known colours.
+#include "Announcer.h"
 #include "Main.h"
 #include "PaintBox.h"
 #include "ScreenPicking.h"
@@ -744,8 +745,8 @@ void tst_ScreenPick::arrowKeysCrossScreens()
     QTRY_COMPARE(picked, patternAt(desktopPicked.x(), desktopPicked.y()));
 }
 
-// After arrow keys the colour under the hot spot is told once, when they stop; the colour
-// picked is told in the main window, in the colour format set.
+// After arrow keys the colour under the hot spot is told once, when they stop, in the colour
+// format set; the colour picked is told by the main window, once.
 void tst_ScreenPick::arrowKeysAnnounceColour()
 {
     QList<std::pair<QWidget*, QString>> said;
@@ -771,10 +772,14 @@ void tst_ScreenPick::arrowKeysAnnounceColour()
 
     ScreenPicking::setColourFormat(
         [](QRgb colour) { return QStringLiteral("rgb(%1)").arg(qRed(colour)); });
-    QTest::keyClick(overlay, Qt::Key_Return);
+    QTest::keyClick(overlay, Qt::Key_Left);
     QTRY_COMPARE(said.size(), 2);
-    QCOMPARE(said.back().first, w.get());
-    QCOMPARE(said.back().second, QStringLiteral("Picked rgb(105)"));
+    QCOMPARE(said.back().second, QStringLiteral("Colour rgb(104)"));
+
+    QTest::keyClick(overlay, Qt::Key_Return);
+    QTRY_COMPARE(w->announcer()->lastMessage(),
+                 QStringLiteral("Colour ") + Toolz::WriteHexCode(104, 100, 0));
+    QCOMPARE(said.size(), 2);
 }
 
 QTEST_MAIN(tst_ScreenPick)
