@@ -184,8 +184,8 @@ ROWS = {
                                   stderr=["QT_SCALE_FACTOR"], stdout=COLOUR),
     "scale_factor_huge": Row([], env={"QT_SCALE_FACTOR": "1e6"}, then="window",
                              stderr=["QT_SCALE_FACTOR", '"1e6"']),
-    "screen_scale_factor_zero": Row([], env={"QT_SCREEN_SCALE_FACTORS": "0"}, then="window",
-                                    stderr=["QT_SCREEN_SCALE_FACTORS"]),
+    "screen_scale_factor_huge": Row([], env={"QT_SCREEN_SCALE_FACTORS": "100"}, then="window",
+                                    stderr=["QT_SCREEN_SCALE_FACTORS", '"100"']),
     # A disk with room for part of the picture: the system's reason, and no file left.
     "screenshot_filling_disk": Row(["--screenshot", "{tmp}/disk/shot.png"], code=1,
                                    stderr=["{tmp}/disk/shot.png", "No space left on device"],
