@@ -23,7 +23,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QScreen>
 #include <QStringList>
 
 #include <cstdio>
