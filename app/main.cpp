@@ -26,6 +26,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 
@@ -115,11 +116,12 @@ int run(int argc, char** argv, const StartupOptions& options)
         DisplayCheck::Guard guard(env);
         app = std::make_unique<Application>(qtArgc, argv);
         // A platform that started without a screen (linuxfb without a frame buffer, say) would
-        // abort at the first window; what it said on the way is in the line.
+        // abort at the first window; what it said on the way is in the line. It ends the program
+        // as a platform that failed to start does, without tearing the platform down.
         if (QGuiApplication::screens().isEmpty()) {
             guard.dismiss();
             printError(DisplayCheck::noScreen(env));
-            return 1;
+            std::_Exit(1);
         }
     }
     warmup.applicationCreated();
