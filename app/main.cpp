@@ -73,8 +73,8 @@ QString writeScreenshot(QWidget* window, const StartupOptions& options)
 // failure ends with exit code 1, a failure with its reason on standard error.
 int pickFromScreen()
 {
-    const std::unique_ptr<platform::ScreenColorPicker> picker = ScreenPicking::makePicker();
-    QObject::connect(picker.get(), &platform::ScreenColorPicker::picked, [](QRgb colour) {
+    const std::unique_ptr<ScreenPicking::ScreenColorPicker> picker = ScreenPicking::makePicker();
+    QObject::connect(picker.get(), &ScreenPicking::ScreenColorPicker::picked, [](QRgb colour) {
         const QString error = StandardStreams::writeOutput(
             QString::asprintf("#%02X%02X%02X\n", qRed(colour), qGreen(colour), qBlue(colour))
                 .toLatin1());
@@ -82,10 +82,10 @@ int pickFromScreen()
             printError(error);
         Application::exit(error.isEmpty() ? 0 : 1);
     });
-    QObject::connect(picker.get(), &platform::ScreenColorPicker::cancelled,
+    QObject::connect(picker.get(), &ScreenPicking::ScreenColorPicker::cancelled,
                      [] { Application::exit(1); });
-    QObject::connect(picker.get(), &platform::ScreenColorPicker::failed,
-                     [](platform::PickFailure why) {
+    QObject::connect(picker.get(), &ScreenPicking::ScreenColorPicker::failed,
+                     [](ScreenPicking::PickFailure why) {
                          printError(ScreenPicking::unavailableText(why));
                          Application::exit(1);
                      });
