@@ -62,7 +62,9 @@ def wait_for_overlay(display, pid):
     """The picker's overlay, mapped and holding the keyboard."""
     overlay = support.wait_for_window(display, pid, OVERLAY_TITLE)
     deadline = time.monotonic() + support.TIMEOUT
-    while tool(display, "xdotool", "getwindowfocus").strip() != str(overlay):
+    # Before the overlay takes it, the focus may be on no window at all, which xdotool reports
+    # as an error: look again.
+    while tool(display, "xdotool", "getwindowfocus", check_rc=False).strip() != str(overlay):
         check(time.monotonic() < deadline, "the overlay did not take the keyboard")
         time.sleep(0.05)
     return overlay
