@@ -71,8 +71,12 @@ def wait_for_overlay(display, pid):
     keyboard."""
     overlay = support.wait_for_window(display, pid, OVERLAY_TITLE)
     deadline = time.monotonic() + support.TIMEOUT
-    while int(tool(display, "xdotool", "getwindowfocus").strip() or 0) not in overlays(display,
-                                                                                     pid):
+    # Before the overlay takes it, the focus may be on no window at all, which xdotool reports
+    # as an error: look again.
+    def focus():
+        out = tool(display, "xdotool", "getwindowfocus", check_rc=False).strip()
+        return int(out) if out.isdigit() else None
+    while focus() not in overlays(display, pid):
         check(time.monotonic() < deadline, "the overlay did not take the keyboard")
         time.sleep(0.05)
     return overlay
