@@ -3,6 +3,7 @@
 #include "Accessibility.h"
 #include "ChannelScrollBar.h"
 #include "ClientArea.h"
+#include "ColorFormat.h"
 #include "ExceptionReport.h"
 #include "FormCanvas.h"
 #include "FormToolz.h"
@@ -18,8 +19,10 @@
 #include "Toolz.h"
 
 #include "ApplicationTitle.h"
+#include "MessageBox.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QFontDatabase>
 #include <QLabel>
@@ -182,6 +185,9 @@ void TfrmMain::createControls()
     mnuMainFile = mnuMain->addMenu(swedishText(Texts::MenuFile));
     mnuMainFilePick = mnuMainFile->addAction(swedishText(Texts::MenuFilePick));
     mnuMainFilePick->setShortcut(QKeySequence(Qt::Key_F9));
+    mnuMainFileCopyAs = mnuMainFile->addMenu(swedishText(Texts::MenuFileCopyAs));
+    mnuMainFilePaste = mnuMainFile->addAction(swedishText(Texts::MenuFilePaste));
+    mnuMainFilePaste->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
     mnuMainFileQuit = mnuMainFile->addAction(swedishText(Texts::MenuFileQuit));
     mnuMainFileQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     mnuMainHelp = mnuMain->addMenu(swedishText(Texts::MenuHelp));
@@ -189,6 +195,7 @@ void TfrmMain::createControls()
     mnuMainHelpAbout->setShortcut(QKeySequence(Qt::Key_F1));
     // Also on the window itself, so the shortcuts work whatever control has the focus.
     addAction(mnuMainFilePick);
+    addAction(mnuMainFilePaste);
     addAction(mnuMainFileQuit);
     addAction(mnuMainHelpAbout);
 
@@ -315,6 +322,11 @@ void TfrmMain::wireHandlers()
                 &TfrmMain::ImageSpectrum2MouseMove, &TfrmMain::ImageSpectrum2MouseUp);
 
     connect(pbColor, &ImageView::dblClick, this, &TfrmMain::pbColorDblClick);
+    pbColor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(pbColor, &QWidget::customContextMenuRequested, this, &TfrmMain::pbColorContextMenu);
+    connect(mnuMainFileCopyAs, &QMenu::aboutToShow, this,
+            [this] { fillCopyAsItems(mnuMainFileCopyAs); });
+    connect(mnuMainFilePaste, &QAction::triggered, this, &TfrmMain::mnuMainFilePasteClick);
     connect(btnWebSafe, &QPushButton::clicked, this, &TfrmMain::btnWebSafeClick);
     connect(btnColorPicker, &QPushButton::clicked, this, &TfrmMain::btnColorPickerClick);
     connect(btnLighter, &QPushButton::clicked, this, &TfrmMain::btnLighterClick);
@@ -343,6 +355,8 @@ void TfrmMain::FormCreate()
         setWindowTitle(platform::ApplicationTitle());
         mnuMainFile->setTitle(Texts::text(Texts::MenuFile, false));
         mnuMainFilePick->setText(Texts::text(Texts::MenuFilePick, false));
+        mnuMainFileCopyAs->setTitle(Texts::text(Texts::MenuFileCopyAs, false));
+        mnuMainFilePaste->setText(Texts::text(Texts::MenuFilePaste, false));
         mnuMainFileQuit->setText(Texts::text(Texts::MenuFileQuit, false));
         mnuMainHelp->setTitle(Texts::text(Texts::MenuHelp, false));
         mnuMainHelpAbout->setText(Texts::text(Texts::MenuHelpAbout, false));
@@ -533,6 +547,76 @@ void TfrmMain::mnuMainFilePickClick()
             this, [this](QRgb colour) { setColor(qRed(colour), qGreen(colour), qBlue(colour)); });
     }
     screenPick_->run();
+}
+
+QMenu* TfrmMain::swatchMenu()
+{
+    if (!swatchMenu_) {
+        swatchMenu_ = new QMenu(this);
+        connect(swatchMenu_, &QMenu::aboutToShow, this, [this] {
+            fillCopyAsItems(swatchMenu_);
+            swatchMenu_->addSeparator();
+            swatchMenu_->addAction(mnuMainFilePaste);
+        });
+    }
+    return swatchMenu_;
+}
+
+void TfrmMain::fillCopyAsItems(QMenu* menu)
+{
+    menu->clear();
+    const TColor shown = currentColor();
+    const ColorFormat::Rgb colour{static_cast<std::uint8_t>(FormToolz::RedOf(shown)),
+                                  static_cast<std::uint8_t>(FormToolz::GreenOf(shown)),
+                                  static_cast<std::uint8_t>(FormToolz::BlueOf(shown))};
+    for (const QString& code : ColorFormat::choices(colour)) {
+        // The code is the item's text as it stands: no "&" in it is an access mark.
+        QString caption = code;
+        caption.replace(u'&', QStringLiteral("&&"));
+        QAction* item = menu->addAction(caption);
+        connect(item, &QAction::triggered, this, [this, code] { copyColorCode(code); });
+    }
+}
+
+void TfrmMain::pbColorContextMenu(const QPoint& at)
+{
+    endDrags();
+    swatchMenu()->popup(pbColor->mapToGlobal(at));
+}
+
+void TfrmMain::copyColorCode(const QString& code)
+{
+    QGuiApplication::clipboard()->setText(code);
+    announceColourCode(Texts::codeAnnouncement(chosenText(Texts::CopiedWord), code));
+}
+
+void TfrmMain::mnuMainFilePasteClick()
+{
+    const QString text = QGuiApplication::clipboard()->text();
+    const ColorFormat::ReadResult read = ColorFormat::read(text);
+    if (read.colour) {
+        setColor(read.colour->red, read.colour->green, read.colour->blue);
+        announceColourCode(
+            Texts::codeAnnouncement(chosenText(Texts::PastedWord), txtHexValue->text()));
+        return;
+    }
+    const QString found = ColorFormat::excerpt(text);
+    QString message;
+    if (found.isEmpty())
+        message = chosenText(Texts::PasteNoText) + u'.';
+    else
+        message = Texts::pasteRefused(chosenText(read.error == ColorFormat::ReadError::Transparent
+                                                     ? Texts::PasteTransparent
+                                                     : Texts::PasteNotAColour),
+                                      found);
+    endDrags();
+    platform::MessageBoxW(this, message, platform::ApplicationTitle());
+}
+
+void TfrmMain::announceColourCode(const QString& message)
+{
+    lastAnnouncement_ = message;
+    // The screen reader is told here once the window has an announcer.
 }
 
 void TfrmMain::mnuMainFileQuitClick()

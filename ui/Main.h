@@ -40,6 +40,9 @@ public:
     QMenuBar* mnuMain = nullptr;
     QMenu* mnuMainFile = nullptr;
     QAction* mnuMainFilePick = nullptr;
+    // The current colour in every format, filled in each time it opens.
+    QMenu* mnuMainFileCopyAs = nullptr;
+    QAction* mnuMainFilePaste = nullptr;
     QAction* mnuMainFileQuit = nullptr;
     QMenu* mnuMainHelp = nullptr;
     QAction* mnuMainHelpAbout = nullptr;
@@ -79,6 +82,9 @@ public:
     void setColor(int red, int green, int blue);
     void setColor(TColor color);
 
+    // The swatch's context menu: the Copy As items and Paste Colour. Made on first use.
+    [[nodiscard]] QMenu* swatchMenu();
+
     // The controls a colour can be picked from with the pointer.
     [[nodiscard]] std::array<ImageView*, 5> pickables() const;
 
@@ -87,6 +93,12 @@ public:
 
     // Pick a colour from anywhere on the screen (F9).
     void mnuMainFilePickClick();
+    // Sets the colour from the clipboard's text; a text that is no colour changes nothing and
+    // is named in a message box.
+    void mnuMainFilePasteClick();
+    // Puts a colour code on the clipboard.
+    void copyColorCode(const QString& code);
+    void pbColorContextMenu(const QPoint& at);
     void mnuMainFileQuitClick();
     void mnuMainHelpAboutClick();
     void FormCreate();
@@ -132,6 +144,9 @@ public:
     // The screen-pick command, once F9 or its menu item has been used (null before).
     [[nodiscard]] ScreenPickCommand* screenPick() const { return screenPick_; }
 
+    // The last thing said to the screen reader about a copied or pasted code.
+    [[nodiscard]] const QString& lastAnnouncement() const { return lastAnnouncement_; }
+
 protected:
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -147,10 +162,16 @@ private:
     void controlMouseMove(ImageView* control, int X, int Y);
     void controlMouseUp(ImageView* control, int X, int Y);
     void PickFrom(ImageView* control, int X, int Y);
+    // Replaces a menu's items with the current colour's codes, each copying itself.
+    void fillCopyAsItems(QMenu* menu);
+    // What was copied or pasted, for the screen reader.
+    void announceColourCode(const QString& message);
 
     ClientArea* client_ = nullptr;
     PointerConfinement confinement_;
     ScreenPickCommand* screenPick_ = nullptr;
+    QMenu* swatchMenu_ = nullptr;
+    QString lastAnnouncement_;
     int refreshCount_ = 0;
     bool centred_ = false;
     std::unique_ptr<KeyPreview> keyPreview_;
