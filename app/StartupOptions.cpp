@@ -58,9 +58,17 @@ StartupOptions parseStartupOptions(int argc, const char* const* argv)
     QString path;
     QString error;
     QStringList unknown;
+    std::optional<QString> formatText;
+    std::optional<QString> colourText;
     const auto usageError = [&error](const QString& line) {
         if (error.isEmpty())
             error = line;
+    };
+
+    // Both spellings are one option.
+    const auto colourValue = [argc, argv](int& i) {
+        const auto british = optionValue("--colour", argc, argv, i);
+        return british ? british : optionValue("--color", argc, argv, i);
     };
 
     for (int i = 1; i < argc; ++i) {
@@ -79,6 +87,20 @@ StartupOptions parseStartupOptions(int argc, const char* const* argv)
                 path = QFile::decodeName(*value);
             else
                 usageError(QStringLiteral("--screenshot is given more than once"));
+        } else if (const auto name = optionValue("--format", argc, argv, i)) {
+            if (name->isEmpty())
+                usageError(QStringLiteral("--format needs the name of a format or a template"));
+            else if (formatText)
+                usageError(QStringLiteral("--format is given more than once"));
+            else
+                formatText = QString::fromLocal8Bit(*name);
+        } else if (const auto code = colourValue(i)) {
+            if (code->isEmpty())
+                usageError(QStringLiteral("--colour needs a colour code"));
+            else if (colourText)
+                usageError(QStringLiteral("--colour is given more than once"));
+            else
+                colourText = QString::fromLocal8Bit(*code);
         } else if (arg.startsWith("--") && arg.size() > 2 && !isQtOption(arg)) {
             unknown << QString::fromLocal8Bit(arg);
         }
@@ -94,6 +116,32 @@ StartupOptions parseStartupOptions(int argc, const char* const* argv)
                                 QString::fromLatin1(Screenshot::writableFormats().join(", "))));
     }
 
+    ColorFormat::Pattern pickFormat;
+    std::optional<ColorFormat::Rgb> colour;
+    if (formatText) {
+        QString why;
+        if (const auto pattern = ColorFormat::Pattern::fromText(*formatText, &why))
+            pickFormat = *pattern;
+        else
+            usageError(QStringLiteral("--format: ") + why);
+        if (!pick)
+            usageError(QStringLiteral("--format goes with --pick"));
+    }
+    if (colourText) {
+        const ColorFormat::ReadResult read = ColorFormat::read(*colourText);
+        if (read.colour)
+            colour = read.colour;
+        else if (read.error == ColorFormat::ReadError::Transparent)
+            usageError(QStringLiteral("--colour \"%1\" is partly transparent; only opaque colours "
+                                      "can be shown")
+                           .arg(ColorFormat::excerpt(*colourText)));
+        else
+            usageError(QStringLiteral("--colour cannot read \"%1\" as a colour code")
+                           .arg(ColorFormat::excerpt(*colourText)));
+        if (pick && screenshots == 0)
+            usageError(QStringLiteral("--colour goes with the window or --screenshot, not --pick"));
+    }
+
     StartupOptions options;
     options.unknownOptions = unknown;
     if (help) {
@@ -107,8 +155,12 @@ StartupOptions parseStartupOptions(int argc, const char* const* argv)
         options.action = StartupOptions::Action::Screenshot;
         options.screenshotPath = path;
         options.screenshotFormat = format;
+        options.colour = colour;
     } else if (pick) {
         options.action = StartupOptions::Action::Pick;
+        options.pickFormat = pickFormat;
+    } else {
+        options.colour = colour;
     }
     return options;
 }
@@ -125,7 +177,8 @@ QString unknownOptionsWarning(const QStringList& unknownOptions)
 QString helpText()
 {
     return QStringLiteral(
-               "Usage: tintwell [/SWEDISH | /ENGLISH] [--screenshot FILE | --pick]\n"
+               "Usage: tintwell [/SWEDISH | /ENGLISH] [--colour CODE] [--screenshot FILE]\n"
+               "       tintwell --pick [--format FORMAT]\n"
                "%1, a colour picker: compose a colour from red, green and blue.\n"
                "\n"
                "  /SWEDISH, /ENGLISH   the language of the interface (any letter case); without\n"
@@ -137,6 +190,21 @@ QString helpText()
                "  --pick               pick a colour from anywhere on the screen without showing\n"
                "                       the window; prints it as #RRGGBB and exits 0, or exits 1\n"
                "                       when the pick is cancelled or cannot be made\n"
+               "  --format FORMAT      with --pick: print the colour as FORMAT, one of\n"
+               "                         hex       #3366CC\n"
+               "                         hex-bare  3366CC\n"
+               "                         rgb       rgb(51, 102, 204)\n"
+               "                         hsl       hsl(220, 60%, 50%)\n"
+               "                         hsv       hsv(220, 75%, 80%)\n"
+               "                         cmyk      cmyk(75%, 50%, 0%, 20%)\n"
+               "                         float     0.200, 0.400, 0.800\n"
+               "                         int       0x3366CC\n"
+               "                       or a template such as '{r},{g},{b}' with the placeholders\n"
+               "                       {hex} {r} {g} {b} {h} {s} {l} {v} {sv} {c} {m} {y} {k}\n"
+               "                       {rf} {gf} {bf} ({s} of hsl, {sv} of hsv; {{ and }} are\n"
+               "                       braces). The loupe shows the colour in it while picking\n"
+               "  --colour CODE        start with the colour CODE (also --color), in any of the\n"
+               "                       formats above, as #36c, without # or as a CSS name\n"
                "  -h, --help           show this text and exit\n"
                "  --version            show the version and exit\n")
         .arg(Texts::text(Texts::ApplicationTitle, true));

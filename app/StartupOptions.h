@@ -4,6 +4,8 @@
 // language choice reads them. Qt's own options (-platform, --style...) are Qt's. Every other
 // argument is ignored; one that looks like a long option ("--name") is named in a warning, as it
 // is most likely a misspelt option of ours.
+#include "ColorFormat.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -17,12 +19,16 @@ struct StartupOptions
     QByteArray screenshotFormat; // for Screenshot: the image format, from the file name's suffix
     QString error;               // for UsageError: one line, without the program name
     QStringList unknownOptions;  // arguments that look like options of ours but are none
+    ColorFormat::Pattern pickFormat;        // for Pick: how the colour is printed (--format)
+    std::optional<ColorFormat::Rgb> colour; // for Run and Screenshot: the first colour (--colour)
 };
 
 // The first of these that applies decides the action: --help (or -h), --version, a usage error,
 // --screenshot FILE (also --screenshot=FILE; a FILE that starts with "--" must be given in the
 // second form), --pick. A usage error is a --screenshot without a file, given twice, or whose file
-// name ends in a suffix that names no image format Qt can write here.
+// name ends in a suffix that names no image format Qt can write here; a --format (NAME or
+// template) or --colour/--color (CODE) without a value, given twice, or that cannot be read;
+// --format without --pick, and --colour with it.
 [[nodiscard]] StartupOptions parseStartupOptions(int argc, const char* const* argv);
 
 // The one-line warning for `StartupOptions::unknownOptions`, without the program name; empty when

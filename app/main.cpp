@@ -66,13 +66,16 @@ QString writeScreenshot(QWidget* window, const StartupOptions& options)
                              options.screenshotFormat);
 }
 
-// --pick: the picker alone, no window. The colour goes to standard output; a cancel or a
-// failure ends with exit code 1, a failure with its reason on standard error.
-int pickFromScreen()
+// --pick: the picker alone, no window. The colour goes to standard output in the --format;
+// a cancel or a failure ends with exit code 1, a failure with its reason on standard error.
+int pickFromScreen(const ColorFormat::Pattern& format)
 {
     const std::unique_ptr<platform::ScreenColorPicker> picker = ScreenPicking::makePicker();
-    QObject::connect(picker.get(), &platform::ScreenColorPicker::picked, [](QRgb colour) {
-        std::printf("#%02X%02X%02X\n", qRed(colour), qGreen(colour), qBlue(colour));
+    QObject::connect(picker.get(), &platform::ScreenColorPicker::picked, [&format](QRgb colour) {
+        const QString code = format.write({static_cast<std::uint8_t>(qRed(colour)),
+                                           static_cast<std::uint8_t>(qGreen(colour)),
+                                           static_cast<std::uint8_t>(qBlue(colour))});
+        std::printf("%s\n", code.toLocal8Bit().constData());
         std::fflush(stdout);
         Application::exit(0);
     });
@@ -131,7 +134,7 @@ int run(int argc, char** argv, const StartupOptions& options)
     platform::setApplicationTitle(Texts::text(Texts::ApplicationTitle, true));
 
     if (options.action == StartupOptions::Action::Pick)
-        return pickFromScreen();
+        return pickFromScreen(options.pickFormat);
 
     // Both windows live until the loop has ended and are deleted before the application object.
     struct Windows
@@ -151,6 +154,8 @@ int run(int argc, char** argv, const StartupOptions& options)
     frmMain = windows.main.get();
     windows.test = std::make_unique<TfrmTest>();
     frmTest = windows.test.get();
+    if (options.colour)
+        frmMain->setColor(options.colour->red, options.colour->green, options.colour->blue);
     Application::setWindowIcon(warmup.applicationIcon());
 
     if (screenshot) {
