@@ -762,6 +762,8 @@ QString excerpt(QStringView text, qsizetype length)
         // Never cut between the two halves of a surrogate pair.
         if (!line.isEmpty() && line.back().isHighSurrogate())
             line.chop(1);
+        if (!line.isEmpty() && line.back() == u' ')
+            line.chop(1);
         line += u'…';
     }
     return line;

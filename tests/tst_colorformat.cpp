@@ -357,6 +357,8 @@ void tst_ColorFormat::excerpt_data()
     QTest::newRow("forty characters kept") << QString(40, u'x') << QString(40, u'x');
     QTest::newRow("forty-one cut with an ellipsis")
         << QString(41, u'x') << QString(39, u'x') + u'…';
+    QTest::newRow("no blank before the ellipsis")
+        << QString(38, u'x') + u" yy"_s << QString(38, u'x') + u'…';
     QTest::newRow("no half of a surrogate pair")
         << QString(38, u'x') + u"\U0001F600\U0001F600"_s << QString(38, u'x') + u'…';
 }
