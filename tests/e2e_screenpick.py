@@ -62,7 +62,9 @@ def wait_for_overlay(display, pid):
     """The picker's overlay, mapped and holding the keyboard."""
     overlay = support.wait_for_window(display, pid, OVERLAY_TITLE)
     deadline = time.monotonic() + support.TIMEOUT
-    while tool(display, "xdotool", "getwindowfocus").strip() != str(overlay):
+    # Before any window has had the focus, X reports it as PointerRoot, which xdotool calls
+    # an error: that is not the overlay either.
+    while tool(display, "xdotool", "getwindowfocus", check_rc=False).strip() != str(overlay):
         check(time.monotonic() < deadline, "the overlay did not take the keyboard")
         time.sleep(0.05)
     return overlay
@@ -198,10 +200,25 @@ def case_command_line(binary, display):
     check(result.stdout == b"", f"printed {result.stdout!r} without a display")
 
 
+def case_command_line_format(binary, display):
+    """`tintwell --pick --format TEMPLATE` prints the picked colour in the template."""
+    show_pattern(display)
+    app = support.App(binary, display, ["--pick", "--format", "{r},{g},{b} {hex}"])
+    try:
+        pick_at(display, app.proc.pid, 300, 200)
+        out, err = app.proc.communicate(timeout=support.TIMEOUT)
+        check(app.proc.returncode == 0, f"exit code {app.proc.returncode} after a pick")
+        r, g, b = pattern(300, 200)
+        check(out.decode() == f"{r},{g},{b} {code((r, g, b))}\n", f"printed {out!r}")
+    finally:
+        app.stop()
+
+
 CASES = {
     "pick_in_window": case_pick_in_window,
     "cancel": case_cancel,
     "arrow_keys": case_arrow_keys,
+    "command_line_format": case_command_line_format,
     "command_line": case_command_line,
 }
 
