@@ -70,19 +70,20 @@ QString writeScreenshot(QWidget* window, const StartupOptions& options)
 // a cancel or a failure ends with exit code 1, a failure with its reason on standard error.
 int pickFromScreen(const ColorFormat::Pattern& format)
 {
-    const std::unique_ptr<platform::ScreenColorPicker> picker = ScreenPicking::makePicker();
-    QObject::connect(picker.get(), &platform::ScreenColorPicker::picked, [&format](QRgb colour) {
-        const QString code = format.write({static_cast<std::uint8_t>(qRed(colour)),
-                                           static_cast<std::uint8_t>(qGreen(colour)),
-                                           static_cast<std::uint8_t>(qBlue(colour))});
-        std::printf("%s\n", code.toLocal8Bit().constData());
-        std::fflush(stdout);
-        Application::exit(0);
-    });
-    QObject::connect(picker.get(), &platform::ScreenColorPicker::cancelled,
+    const std::unique_ptr<ScreenPicking::ScreenColorPicker> picker = ScreenPicking::makePicker();
+    QObject::connect(
+        picker.get(), &ScreenPicking::ScreenColorPicker::picked, [&format](QRgb colour) {
+            const QString code = format.write({static_cast<std::uint8_t>(qRed(colour)),
+                                               static_cast<std::uint8_t>(qGreen(colour)),
+                                               static_cast<std::uint8_t>(qBlue(colour))});
+            std::printf("%s\n", code.toLocal8Bit().constData());
+            std::fflush(stdout);
+            Application::exit(0);
+        });
+    QObject::connect(picker.get(), &ScreenPicking::ScreenColorPicker::cancelled,
                      [] { Application::exit(1); });
-    QObject::connect(picker.get(), &platform::ScreenColorPicker::failed,
-                     [](platform::PickFailure why) {
+    QObject::connect(picker.get(), &ScreenPicking::ScreenColorPicker::failed,
+                     [](ScreenPicking::PickFailure why) {
                          printError(ScreenPicking::unavailableText(why));
                          Application::exit(1);
                      });

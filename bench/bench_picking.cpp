@@ -10,7 +10,7 @@
 #include "Main.h"
 #include "MainLayout.h"
 #include "PaintBox.h"
-#include "ScreenPickerOverlay.h"
+#include "x11/ScreenPickerOverlay.h"
 
 #include "RunBenchmarks.h"
 #include "WindowTestSupport.h"

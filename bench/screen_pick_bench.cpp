@@ -4,9 +4,9 @@
 // a busy machine slows both alike. Reported: the median of each (ms) and their ratio.
 // Goal: the overlay within 1.5x the floor.
 #include "Main.h"
-#include "OverlayColorPicker.h"
-#include "ScreenPickerOverlay.h"
 #include "ScreenPicking.h"
+#include "x11/OverlayColorPicker.h"
+#include "x11/ScreenPickerOverlay.h"
 
 #include "RunBenchmarks.h"
 #include "WindowTestSupport.h"

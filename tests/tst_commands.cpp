@@ -2,6 +2,7 @@
 // swatch double-click, Copy Colour As and Paste Colour, Quit and About. Each is checked for the
 // colour it leaves, the text of the hex box, the change events of the three scroll bars and the
 // number of refreshes that drew.
+#include "Announcer.h"
 #include "FormToolz.h"
 #include "ImageControl.h"
 #include "Main.h"
@@ -768,7 +769,7 @@ void tst_Commands::copyAs()
     menu->close();
 
     QCOMPARE(QGuiApplication::clipboard()->text(), u"hsl(270, 50%, 40%)"_qs);
-    QCOMPARE(w->lastAnnouncement(), announced);
+    QCOMPARE(w->announcer()->lastMessage(), announced);
     QCOMPARE(colourOf(*w), QColor(0x66, 0x33, 0x99));
     QCOMPARE(w->refreshCount(), before);
 
@@ -850,7 +851,7 @@ void tst_Commands::paste()
         QCOMPARE(shown, QStringList());
         QCOMPARE(w->refreshCount() - before, 1);
         const QString word = arguments == Swedish ? u"Inklistrat"_qs : u"Pasted"_qs;
-        QCOMPARE(w->lastAnnouncement(), word + u": "_qs + codeOf(expected));
+        QCOMPARE(w->announcer()->lastMessage(), word + u": "_qs + codeOf(expected));
     } else {
         QCOMPARE(shown, QStringList{message});
         QCOMPARE(captions, QStringList{Texts::text(Texts::ApplicationTitle, arguments == Swedish)});

@@ -3,12 +3,12 @@
 // cancel, the portal's errors, a portal that never answers and no portal at all. The main window
 // is checked through the same portal: a pick applied once, a failure told in the run's language.
 #include "Main.h"
-#include "OverlayColorPicker.h"
 #include "ScreenPicking.h"
 #include "WindowTestSupport.h"
+#include "x11/OverlayColorPicker.h"
 
 #include "MessageBox.h"
-#include "PortalColorPicker.h"
+#include "portal/PortalColorPicker.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -46,18 +46,19 @@ struct Outcome
     int failure = -1;
 };
 
-Outcome runPick(platform::ScreenColorPicker& picker)
+Outcome runPick(ScreenPicking::ScreenColorPicker& picker)
 {
     Outcome outcome;
     QObject context;
-    QObject::connect(&picker, &platform::ScreenColorPicker::picked, &context, [&](QRgb colour) {
-        outcome.how += QStringLiteral("picked");
-        outcome.colour = colour;
-    });
-    QObject::connect(&picker, &platform::ScreenColorPicker::cancelled, &context,
+    QObject::connect(&picker, &ScreenPicking::ScreenColorPicker::picked, &context,
+                     [&](QRgb colour) {
+                         outcome.how += QStringLiteral("picked");
+                         outcome.colour = colour;
+                     });
+    QObject::connect(&picker, &ScreenPicking::ScreenColorPicker::cancelled, &context,
                      [&] { outcome.how += QStringLiteral("cancelled"); });
-    QObject::connect(&picker, &platform::ScreenColorPicker::failed, &context,
-                     [&](platform::PickFailure why) {
+    QObject::connect(&picker, &ScreenPicking::ScreenColorPicker::failed, &context,
+                     [&](ScreenPicking::PickFailure why) {
                          outcome.how += QStringLiteral("failed");
                          outcome.failure = int(why);
                      });
@@ -139,16 +140,18 @@ void tst_PortalPicker::answers_data()
     QTest::newRow("colour out of range is held to 0..255")
         << words("color 1.5 -0.25 1") << "picked" << qRgb(255, 0, 255) << -1 << 20'000;
     QTest::newRow("cancel") << words("cancel") << "cancelled" << QRgb(0) << -1 << 20'000;
-    QTest::newRow("response: other error") << words("failed") << "failed" << QRgb(0)
-                                           << int(platform::PickFailure::PortalError) << 20'000;
+    QTest::newRow("response: other error")
+        << words("failed") << "failed" << QRgb(0) << int(ScreenPicking::PickFailure::PortalError)
+        << 20'000;
     QTest::newRow("error reply") << words("error") << "failed" << QRgb(0)
-                                 << int(platform::PickFailure::PortalError) << 20'000;
-    QTest::newRow("portal without PickColor") << words("nopick") << "failed" << QRgb(0)
-                                              << int(platform::PickFailure::NoPickColor) << 20'000;
-    QTest::newRow("no answer in time")
-        << words("silent") << "failed" << QRgb(0) << int(platform::PickFailure::NoAnswer) << 500;
+                                 << int(ScreenPicking::PickFailure::PortalError) << 20'000;
+    QTest::newRow("portal without PickColor")
+        << words("nopick") << "failed" << QRgb(0) << int(ScreenPicking::PickFailure::NoPickColor)
+        << 20'000;
+    QTest::newRow("no answer in time") << words("silent") << "failed" << QRgb(0)
+                                       << int(ScreenPicking::PickFailure::NoAnswer) << 500;
     QTest::newRow("no portal") << QStringList{} << "failed" << QRgb(0)
-                               << int(platform::PickFailure::NoPortal) << 20'000;
+                               << int(ScreenPicking::PickFailure::NoPortal) << 20'000;
 }
 
 void tst_PortalPicker::answers()
@@ -160,7 +163,7 @@ void tst_PortalPicker::answers()
     QFETCH(int, answerTimeout);
     QVERIFY(startPortal(portal));
 
-    platform::PortalColorPicker picker(nullptr, 10'000, answerTimeout);
+    ScreenPicking::PortalColorPicker picker(nullptr, 10'000, answerTimeout);
     const Outcome outcome = runPick(picker);
     QCOMPARE(outcome.how, how);
     QCOMPARE(outcome.colour, colour);

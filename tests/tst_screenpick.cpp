@@ -1,14 +1,14 @@
 // Picking a colour from the screen in the main window: F9 and the File menu's first item, the
 // pick applied with one refresh, cancels and failures that change nothing, and the X11 overlay
 // with its loupe driven offscreen over a capture of known colours.
-#include "Loupe.h"
 #include "Main.h"
-#include "OverlayColorPicker.h"
 #include "PaintBox.h"
-#include "ScreenPickerOverlay.h"
 #include "ScreenPicking.h"
 #include "Texts.h"
 #include "WindowTestSupport.h"
+#include "x11/Loupe.h"
+#include "x11/OverlayColorPicker.h"
+#include "x11/ScreenPickerOverlay.h"
 
 #include "MessageBox.h"
 #include "ScriptedColorPicker.h"
@@ -53,11 +53,11 @@ QImage patternCapture(QScreen* screen)
 }
 
 // Makes the window's picker now (scripted), so the test can set its answer first.
-platform::ScriptedColorPicker* scriptedPickerOf(TfrmMain& w)
+ScreenPicking::ScriptedColorPicker* scriptedPickerOf(TfrmMain& w)
 {
-    platform::ScriptedColorPicker* picker = nullptr;
+    ScreenPicking::ScriptedColorPicker* picker = nullptr;
     ScreenPicking::setFactory([&picker] {
-        auto made = std::make_unique<platform::ScriptedColorPicker>();
+        auto made = std::make_unique<ScreenPicking::ScriptedColorPicker>();
         picker = made.get();
         return made;
     });
@@ -175,7 +175,7 @@ void tst_ScreenPick::pickAppliesOnce()
     auto w = showWindow(English);
     QVERIFY(w);
     setColour(*w, 10, 20, 30);
-    platform::ScriptedColorPicker* picker = scriptedPickerOf(*w);
+    ScreenPicking::ScriptedColorPicker* picker = scriptedPickerOf(*w);
     QVERIFY(picker);
     picker->answerPick(qRgb(0x12, 0xAB, 0xEF));
 
@@ -203,7 +203,7 @@ void tst_ScreenPick::cancelChangesNothing()
     auto w = showWindow(English);
     QVERIFY(w);
     setColour(*w, 10, 20, 30);
-    platform::ScriptedColorPicker* picker = scriptedPickerOf(*w);
+    ScreenPicking::ScriptedColorPicker* picker = scriptedPickerOf(*w);
     QVERIFY(picker);
     picker->answerCancel();
     const ChangeCounter changes(*w);
@@ -221,20 +221,20 @@ void tst_ScreenPick::failureIsReported_data()
     QTest::addColumn<int>("failure");
     QTest::addColumn<QString>("text");
     QTest::newRow("no portal, English")
-        << English << int(platform::PickFailure::NoPortal)
+        << English << int(ScreenPicking::PickFailure::NoPortal)
         << QStringLiteral(
                "Picking a colour from the screen is not available here: no desktop portal is "
                "running.");
     QTest::newRow("no answer, English")
-        << English << int(platform::PickFailure::NoAnswer)
+        << English << int(ScreenPicking::PickFailure::NoAnswer)
         << QStringLiteral("Picking a colour from the screen is not available here: the desktop "
                           "portal did not answer in time.");
     QTest::newRow("portal error, Swedish")
-        << Swedish << int(platform::PickFailure::PortalError)
+        << Swedish << int(ScreenPicking::PickFailure::PortalError)
         << QStringLiteral("Det går inte att hämta en färg från skärmen här: skrivbordsportalen "
                           "svarade med ett fel.");
     QTest::newRow("no colour picker, Swedish")
-        << Swedish << int(platform::PickFailure::NoPickColor)
+        << Swedish << int(ScreenPicking::PickFailure::NoPickColor)
         << QStringLiteral("Det går inte att hämta en färg från skärmen här: skrivbordsportalen "
                           "kan inte hämta färger.");
 }
@@ -247,9 +247,9 @@ void tst_ScreenPick::failureIsReported()
     auto w = showWindow(arguments);
     QVERIFY(w);
     setColour(*w, 10, 20, 30);
-    platform::ScriptedColorPicker* picker = scriptedPickerOf(*w);
+    ScreenPicking::ScriptedColorPicker* picker = scriptedPickerOf(*w);
     QVERIFY(picker);
-    picker->answerFail(platform::PickFailure(failure));
+    picker->answerFail(ScreenPicking::PickFailure(failure));
     QStringList shown;
     QObject* shownOwner = nullptr;
     platform::setMessageBoxService([&](QObject* owner, const QString& body, const QString&) {
@@ -271,7 +271,7 @@ void tst_ScreenPick::pickEndsDrags()
 {
     auto w = showWindow(English);
     QVERIFY(w);
-    platform::ScriptedColorPicker* picker = scriptedPickerOf(*w);
+    ScreenPicking::ScriptedColorPicker* picker = scriptedPickerOf(*w);
     QVERIFY(picker);
     picker->answerCancel();
     QTest::mousePress(w->windowHandle(), Qt::LeftButton, {}, inWindow(w->pbR, QPoint(100, 5)));
@@ -286,7 +286,7 @@ void tst_ScreenPick::onePickAtATime()
 {
     auto w = showWindow(English);
     QVERIFY(w);
-    platform::ScriptedColorPicker* picker = scriptedPickerOf(*w);
+    ScreenPicking::ScriptedColorPicker* picker = scriptedPickerOf(*w);
     QVERIFY(picker);
     picker->answerPick(qRgb(1, 2, 3));
     const int starts = picker->starts();

@@ -76,7 +76,8 @@ public:
 
 struct Registered
 {
-    QPointer<QScrollBar> channel; // null for a picture
+    QAccessible::Role role = QAccessible::Graphic;
+    QPointer<QScrollBar> channel; // for a slider
     int announcedValue = -1;
 };
 
@@ -92,13 +93,18 @@ QAccessibleInterface* factory(const QString&, QObject* object)
     if (found == registry().constEnd())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
-    if (found->channel)
+    switch (found->role) {
+    case QAccessible::Slider:
         return new ChannelBarInterface(widget, found->channel);
-    return new PictureInterface(widget);
+    case QAccessible::Graphic:
+        return new PictureInterface(widget);
+    default:
+        return new QAccessibleWidget(widget, found->role);
+    }
 }
 
 // Before anything asks for the control's interface: Qt keeps the first one it made.
-void enrol(QWidget* control, QScrollBar* channel)
+void enrol(QWidget* control, QAccessible::Role role, QScrollBar* channel = nullptr)
 {
     static const bool installed = [] {
         QAccessible::installFactory(&factory);
@@ -106,7 +112,7 @@ void enrol(QWidget* control, QScrollBar* channel)
     }();
     Q_UNUSED(installed);
 
-    registry().insert(control, Registered{channel, -1});
+    registry().insert(control, Registered{role, channel, -1});
     QObject::connect(control, &QObject::destroyed, [](QObject* gone) { registry().remove(gone); });
 }
 
@@ -114,12 +120,12 @@ void enrol(QWidget* control, QScrollBar* channel)
 
 void describeMainWindow(TfrmMain& w, bool swedish)
 {
-    enrol(w.pbR, w.sbR);
-    enrol(w.pbG, w.sbG);
-    enrol(w.pbB, w.sbB);
-    enrol(w.pbColor, nullptr);
-    enrol(w.ImageSpectrum1, nullptr);
-    enrol(w.ImageSpectrum2, nullptr);
+    enrol(w.pbR, QAccessible::Slider, w.sbR);
+    enrol(w.pbG, QAccessible::Slider, w.sbG);
+    enrol(w.pbB, QAccessible::Slider, w.sbB);
+    enrol(w.pbColor, QAccessible::Graphic);
+    enrol(w.ImageSpectrum1, QAccessible::Graphic);
+    enrol(w.ImageSpectrum2, QAccessible::Graphic);
 
     const auto text = [swedish](Texts::Id id) { return Texts::text(id, swedish); };
     // The tooltip is what a reader says after the name and role, too.
@@ -175,6 +181,11 @@ void colourShown(TfrmMain& w, const QString& hexCode)
         QAccessibleValueChangeEvent event(bar, value);
         QAccessible::updateAccessibility(&event);
     }
+}
+
+void enrolNotification(QWidget* announcer)
+{
+    enrol(announcer, QAccessible::Notification);
 }
 
 void describePreview(QWidget& preview)

@@ -22,6 +22,9 @@ void describeMainWindow(TfrmMain& window, bool swedish);
 // values, each with the change event a client that follows it listens for.
 void colourShown(TfrmMain& window, const QString& hexCode);
 
+// `announcer` reaches assistive technology as a notification named by its accessible name.
+void enrolNotification(QWidget* announcer);
+
 // The full-screen preview's name and description in the run's language; its title stays.
 void describePreview(QWidget& preview);
 

@@ -1,6 +1,7 @@
 #include "Main.h"
 
 #include "Accessibility.h"
+#include "Announcer.h"
 #include "ChannelScrollBar.h"
 #include "ClientArea.h"
 #include "ColorFormat.h"
@@ -613,10 +614,18 @@ void TfrmMain::mnuMainFilePasteClick()
     platform::MessageBoxW(this, message, platform::ApplicationTitle());
 }
 
+Announcer* TfrmMain::announcer()
+{
+    if (!announcer_) {
+        announcer_ = new Announcer(client_);
+        announcer_->show();
+    }
+    return announcer_;
+}
+
 void TfrmMain::announceColourCode(const QString& message)
 {
-    lastAnnouncement_ = message;
-    // The screen reader is told here once the window has an announcer.
+    announcer()->announce(message);
 }
 
 void TfrmMain::mnuMainFileQuitClick()

@@ -13,6 +13,7 @@
 #include <array>
 #include <memory>
 
+class Announcer;
 class ClientArea;
 class ScreenPickCommand;
 class ImageControl;
@@ -144,8 +145,8 @@ public:
     // The screen-pick command, once F9 or its menu item has been used (null before).
     [[nodiscard]] ScreenPickCommand* screenPick() const { return screenPick_; }
 
-    // The last thing said to the screen reader about a copied or pasted code.
-    [[nodiscard]] const QString& lastAnnouncement() const { return lastAnnouncement_; }
+    // What tells the screen reader about a copied or pasted code. Made on first use.
+    [[nodiscard]] Announcer* announcer();
 
 protected:
     bool event(QEvent* event) override;
@@ -171,7 +172,7 @@ private:
     PointerConfinement confinement_;
     ScreenPickCommand* screenPick_ = nullptr;
     QMenu* swatchMenu_ = nullptr;
-    QString lastAnnouncement_;
+    Announcer* announcer_ = nullptr;
     int refreshCount_ = 0;
     bool centred_ = false;
     std::unique_ptr<KeyPreview> keyPreview_;

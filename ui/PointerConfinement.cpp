@@ -1,7 +1,8 @@
 #include "PointerConfinement.h"
 
+#include "DisplayServer.h"
+
 #include <QCursor>
-#include <QGuiApplication>
 
 #include <algorithm>
 
@@ -32,5 +33,5 @@ QPoint PointerConfinement::clampToControl(const QWidget* control, QPoint positio
 
 bool PointerConfinement::canMovePointer()
 {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
+    return platform::displayServer() == platform::DisplayServer::X11;
 }

@@ -1,6 +1,7 @@
 #include "Test.h"
 
 #include "Accessibility.h"
+#include "DisplayServer.h"
 #include "FormToolz.h"
 #include "TaskbarHint.h"
 #include "Texts.h"
@@ -132,8 +133,7 @@ void TfrmTest::takeKeyboard()
     // Shift, Ctrl or Alt alone must end the showing too, so the window needs the keyboard for
     // itself, whatever the window manager thinks of a frameless window. Platforms without
     // windows of their own (offscreen, minimal) can neither raise nor grab.
-    static const bool headless = QGuiApplication::platformName() == u"offscreen" ||
-                                 QGuiApplication::platformName() == u"minimal";
+    static const bool headless = platform::displayServer() == platform::DisplayServer::Offscreen;
     activateWindow();
     setFocus(Qt::ActiveWindowFocusReason);
     if (headless)

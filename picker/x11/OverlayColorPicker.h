@@ -14,7 +14,7 @@
 class QScreen;
 class ScreenPickerOverlay;
 
-class OverlayColorPicker : public platform::ScreenColorPicker
+class OverlayColorPicker : public ScreenPicking::ScreenColorPicker
 {
     Q_OBJECT
 
@@ -44,6 +44,6 @@ private:
     Capture capture_;
     std::vector<ScreenPickerOverlay*> overlays_;
     int unpainted_ = 0;
-    std::unique_ptr<platform::ScreenColorPicker> fallback_;
+    std::unique_ptr<ScreenPicking::ScreenColorPicker> fallback_;
     bool busy_ = false;
 };

@@ -1,11 +1,12 @@
 #include "ScreenPicking.h"
 
-#include "OverlayColorPicker.h"
-#include "PortalColorPicker.h"
 #include "Texts.h"
 #include "Toolz.h"
+#include "portal/PortalColorPicker.h"
+#include "x11/OverlayColorPicker.h"
 
 #include "ApplicationTitle.h"
+#include "DisplayServer.h"
 #include "MessageBox.h"
 
 #include <QWidget>
@@ -22,13 +23,13 @@ Factory& installedFactory()
 
 } // namespace
 
-std::unique_ptr<platform::ScreenColorPicker> makePicker()
+std::unique_ptr<ScreenPicking::ScreenColorPicker> makePicker()
 {
     if (const Factory& factory = installedFactory())
         return factory();
     if (platform::displayServer() == platform::DisplayServer::X11)
         return std::make_unique<OverlayColorPicker>();
-    return std::make_unique<platform::PortalColorPicker>();
+    return std::make_unique<ScreenPicking::PortalColorPicker>();
 }
 
 void setFactory(Factory factory)
@@ -36,21 +37,21 @@ void setFactory(Factory factory)
     installedFactory() = std::move(factory);
 }
 
-QString unavailableText(platform::PickFailure why)
+QString unavailableText(ScreenPicking::PickFailure why)
 {
     const bool swedish = Toolz::UseSwedish();
     Texts::Id reason = Texts::PickPortalError;
     switch (why) {
-    case platform::PickFailure::NoPortal:
+    case ScreenPicking::PickFailure::NoPortal:
         reason = Texts::PickNoPortal;
         break;
-    case platform::PickFailure::NoPickColor:
+    case ScreenPicking::PickFailure::NoPickColor:
         reason = Texts::PickNoPickColor;
         break;
-    case platform::PickFailure::PortalError:
+    case ScreenPicking::PickFailure::PortalError:
         reason = Texts::PickPortalError;
         break;
-    case platform::PickFailure::NoAnswer:
+    case ScreenPicking::PickFailure::NoAnswer:
         reason = Texts::PickNoAnswer;
         break;
     }
@@ -72,14 +73,15 @@ void ScreenPickCommand::run()
         return;
     if (!picker_) {
         picker_ = ScreenPicking::makePicker();
-        connect(picker_.get(), &platform::ScreenColorPicker::picked, this, [this](QRgb colour) {
-            busy_ = false;
-            apply_(colour);
-        });
-        connect(picker_.get(), &platform::ScreenColorPicker::cancelled, this,
+        connect(picker_.get(), &ScreenPicking::ScreenColorPicker::picked, this,
+                [this](QRgb colour) {
+                    busy_ = false;
+                    apply_(colour);
+                });
+        connect(picker_.get(), &ScreenPicking::ScreenColorPicker::cancelled, this,
                 [this] { busy_ = false; });
-        connect(picker_.get(), &platform::ScreenColorPicker::failed, this,
-                [this](platform::PickFailure why) {
+        connect(picker_.get(), &ScreenPicking::ScreenColorPicker::failed, this,
+                [this](ScreenPicking::PickFailure why) {
                     busy_ = false;
                     platform::MessageBoxW(owner_.data(), ScreenPicking::unavailableText(why),
                                           platform::ApplicationTitle());

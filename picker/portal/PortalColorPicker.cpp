@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace platform {
+namespace ScreenPicking {
 
 namespace {
 
@@ -187,4 +187,4 @@ void PortalColorPicker::end()
     stopListening();
 }
 
-} // namespace platform
+} // namespace ScreenPicking

@@ -3,7 +3,7 @@
 // event loop, after start() has returned.
 #include "ScreenColorPicker.h"
 
-namespace platform {
+namespace ScreenPicking {
 
 class ScriptedColorPicker : public ScreenColorPicker
 {
@@ -31,4 +31,4 @@ private:
     bool busy_ = false;
 };
 
-} // namespace platform
+} // namespace ScreenPicking

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QRgb>
 
-namespace platform {
+namespace ScreenPicking {
 
 // Why a pick could not be made; the user is told in one sentence.
 enum class PickFailure {
@@ -29,11 +29,7 @@ public:
 signals:
     void picked(QRgb colour);
     void cancelled();
-    void failed(platform::PickFailure why);
+    void failed(ScreenPicking::PickFailure why);
 };
 
-// The kind of desktop the application runs on: the one place that asks.
-enum class DisplayServer { X11, Wayland, Other };
-[[nodiscard]] DisplayServer displayServer();
-
-} // namespace platform
+} // namespace ScreenPicking

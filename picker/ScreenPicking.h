@@ -13,16 +13,16 @@
 
 namespace ScreenPicking {
 
-using Factory = std::function<std::unique_ptr<platform::ScreenColorPicker>()>;
+using Factory = std::function<std::unique_ptr<ScreenPicking::ScreenColorPicker>()>;
 
 // The picker for this desktop: the overlay on X11, the desktop portal anywhere else.
-[[nodiscard]] std::unique_ptr<platform::ScreenColorPicker> makePicker();
+[[nodiscard]] std::unique_ptr<ScreenPicking::ScreenColorPicker> makePicker();
 
 // Tests put their own picker in place; an empty factory restores the real one.
 void setFactory(Factory factory);
 
 // "Picking ... is not available here: why." in the run's language.
-[[nodiscard]] QString unavailableText(platform::PickFailure why);
+[[nodiscard]] QString unavailableText(ScreenPicking::PickFailure why);
 
 } // namespace ScreenPicking
 
@@ -39,11 +39,11 @@ public:
     void run();
     [[nodiscard]] bool busy() const { return busy_; }
     // The picker, once made (null before the first pick).
-    [[nodiscard]] platform::ScreenColorPicker* picker() const { return picker_.get(); }
+    [[nodiscard]] ScreenPicking::ScreenColorPicker* picker() const { return picker_.get(); }
 
 private:
     QPointer<QWidget> owner_;
     std::function<void(QRgb)> apply_;
-    std::unique_ptr<platform::ScreenColorPicker> picker_;
+    std::unique_ptr<ScreenPicking::ScreenColorPicker> picker_;
     bool busy_ = false;
 };

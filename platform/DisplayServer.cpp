@@ -1,4 +1,4 @@
-#include "ScreenColorPicker.h"
+#include "DisplayServer.h"
 
 #include <QGuiApplication>
 
@@ -11,6 +11,8 @@ DisplayServer displayServer()
         return DisplayServer::X11;
     if (name.startsWith(u"wayland"))
         return DisplayServer::Wayland;
+    if (name == u"offscreen" || name == u"minimal")
+        return DisplayServer::Offscreen;
     return DisplayServer::Other;
 }
 

@@ -13,7 +13,7 @@
 
 class QDBusPendingCallWatcher;
 
-namespace platform {
+namespace ScreenPicking {
 
 class PortalColorPicker : public ScreenColorPicker
 {
@@ -52,4 +52,4 @@ private:
     int requests_ = 0;
 };
 
-} // namespace platform
+} // namespace ScreenPicking

@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-namespace platform {
+namespace ScreenPicking {
 
 void ScriptedColorPicker::answerPick(QRgb colour)
 {
@@ -43,4 +43,4 @@ void ScriptedColorPicker::start()
     });
 }
 
-} // namespace platform
+} // namespace ScreenPicking

@@ -1,7 +1,7 @@
 #include "OverlayColorPicker.h"
 
-#include "PortalColorPicker.h"
 #include "ScreenPickerOverlay.h"
+#include "portal/PortalColorPicker.h"
 
 #include <QGuiApplication>
 #include <QPixmap>
@@ -84,7 +84,7 @@ void OverlayColorPicker::finish()
 void OverlayColorPicker::startFallback()
 {
     if (!fallback_) {
-        fallback_ = std::make_unique<platform::PortalColorPicker>();
+        fallback_ = std::make_unique<ScreenPicking::PortalColorPicker>();
         connect(fallback_.get(), &ScreenColorPicker::picked, this, [this](QRgb colour) {
             busy_ = false;
             emit picked(colour);
@@ -94,7 +94,7 @@ void OverlayColorPicker::startFallback()
             emit cancelled();
         });
         connect(fallback_.get(), &ScreenColorPicker::failed, this,
-                [this](platform::PickFailure why) {
+                [this](ScreenPicking::PickFailure why) {
                     busy_ = false;
                     emit failed(why);
                 });

@@ -2,7 +2,7 @@
 
 #include "Loupe.h"
 
-#include "ScreenColorPicker.h"
+#include "DisplayServer.h"
 
 #include <QCursor>
 #include <QGuiApplication>

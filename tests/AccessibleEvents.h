@@ -1,0 +1,108 @@
+// Records what the program tells assistive technology, the way Qt's own accessibility tests do:
+// an update handler takes every accessibility event in place of the platform's bridge. While a
+// recorder lives, accessibility is active, as with a screen reader running: Qt drops every event
+// before any handler sees it otherwise, and only the platform's accessibility object (Qt's
+// private API, in qt6-base-private-dev) can switch it on.
+#pragma once
+
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
+#include <QAccessible>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class AccessibleEvents
+{
+public:
+    struct Event
+    {
+        QAccessible::Event type;
+        QPointer<QObject> object;
+        // A notification's name, or an announcement's message.
+        QString text;
+    };
+
+    AccessibleEvents()
+    {
+        current() = this;
+        previous_ = QAccessible::installUpdateHandler(&record);
+        setActive(true);
+    }
+    ~AccessibleEvents()
+    {
+        setActive(false);
+        QAccessible::installUpdateHandler(previous_);
+        current() = nullptr;
+    }
+    AccessibleEvents(const AccessibleEvents&) = delete;
+    AccessibleEvents& operator=(const AccessibleEvents&) = delete;
+
+    void clear() { events_.clear(); }
+    [[nodiscard]] const QList<Event>& events() const { return events_; }
+
+    // What a screen reader would speak as notifications, in order.
+    [[nodiscard]] QStringList announcements() const
+    {
+        QStringList spoken;
+        for (const Event& event : events_) {
+            if (event.type == QAccessible::ObjectShow && !event.text.isNull())
+                spoken << event.text;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+            if (event.type == QAccessible::Announcement)
+                spoken << event.text;
+#endif
+        }
+        return spoken;
+    }
+
+    // How many events of `type` came from `object`.
+    [[nodiscard]] int count(QAccessible::Event type, const QObject* object) const
+    {
+        int n = 0;
+        for (const Event& event : events_)
+            n += event.type == type && event.object == object ? 1 : 0;
+        return n;
+    }
+
+private:
+    static void setActive(bool active)
+    {
+        if (QPlatformIntegration* integration = QGuiApplicationPrivate::platformIntegration()) {
+            if (QPlatformAccessibility* accessibility = integration->accessibility())
+                accessibility->setActive(active);
+        }
+    }
+
+    static AccessibleEvents*& current()
+    {
+        static AccessibleEvents* recorder = nullptr;
+        return recorder;
+    }
+
+    static void record(QAccessibleEvent* event)
+    {
+        AccessibleEvents* self = current();
+        if (!self)
+            return;
+        Event recorded{event->type(), event->object(), QString()};
+        if (event->type() == QAccessible::ObjectShow) {
+            // Read now, as a reader would on receiving it: the name may change again later.
+            if (QAccessibleInterface* shown = event->accessibleInterface();
+                shown && shown->role() == QAccessible::Notification)
+                recorded.text = shown->text(QAccessible::Name);
+        }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        if (event->type() == QAccessible::Announcement)
+            recorded.text = static_cast<QAccessibleAnnouncementEvent*>(event)->message();
+#endif
+        self->events_.append(recorded);
+    }
+
+    QAccessible::UpdateHandler previous_ = nullptr;
+    QList<Event> events_;
+};

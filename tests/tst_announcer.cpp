@@ -1,0 +1,110 @@
+// The announcer: what a screen reader receives from it, and that it is never seen, focused or
+// clicked.
+#include "AccessibleEvents.h"
+#include "Announcer.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
+
+namespace {
+
+// A window whose presses are counted, to see that the announcer lets them through.
+class Surface : public QWidget
+{
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+} // namespace
+
+class tst_Announcer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void reachesReadersAsNotification();
+    void announcesEveryMessage();
+    void staysOutOfTheWay();
+};
+
+void tst_Announcer::reachesReadersAsNotification()
+{
+    AccessibleEvents events;
+    QWidget window;
+    auto* announcer = new Announcer(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QAccessibleInterface* notification = QAccessible::queryAccessibleInterface(announcer);
+    QVERIFY(notification);
+    QCOMPARE(notification->role(), QAccessible::Notification);
+    // A reader drops what comes from an invisible object.
+    QVERIFY(!notification->state().invisible);
+    QVERIFY(!notification->state().focusable);
+    QCOMPARE(notification->parent()->object(), &window);
+
+    announcer->announce(u"Colour #336699"_qs);
+    QCOMPARE(events.announcements(), QStringList{u"Colour #336699"_qs});
+    QCOMPARE(notification->text(QAccessible::Name), u"Colour #336699"_qs);
+}
+
+// Every call is heard once, a repeated message too (Esc at black still says the colour).
+void tst_Announcer::announcesEveryMessage()
+{
+    AccessibleEvents events;
+    QWidget window;
+    auto* announcer = new Announcer(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const QStringList messages{u"Colour #000000"_qs, u"Colour #000000"_qs, u"Färg #FFCC00"_qs,
+                               u"inte en färgkod"_qs};
+    for (const QString& message : messages)
+        announcer->announce(message);
+    QCOMPARE(events.announcements(), messages);
+    QCOMPARE(announcer->lastMessage(), messages.last());
+}
+
+// Nothing of the window's picture, focus chain or pointer handling changes with an announcer in
+// its corner.
+void tst_Announcer::staysOutOfTheWay()
+{
+    Surface window;
+    window.setFixedSize(60, 40);
+    window.setAutoFillBackground(true);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, QColor(0x12, 0x99, 0x34));
+    window.setPalette(palette);
+    auto* first = new QLineEdit(&window);
+    first->setGeometry(10, 10, 40, 10);
+    auto* second = new QLineEdit(&window);
+    second->setGeometry(10, 25, 40, 10);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage before = window.grab().toImage();
+
+    auto* announcer = new Announcer(&window);
+    announcer->show();
+    announcer->announce(u"Colour #336699"_qs);
+    QVERIFY(announcer->isVisible());
+    QCOMPARE(window.grab().toImage(), before);
+
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), second);
+    QTest::keyClick(second, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), first);
+
+    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(0, 0));
+    QCOMPARE(window.presses, 1);
+}
+
+QTEST_MAIN(tst_Announcer)
+#include "tst_announcer.moc"
