@@ -265,8 +265,6 @@ QString hexDigits(Rgb c)
     return Toolz::WriteHexCode(c.red, c.green, c.blue).mid(1);
 }
 
-// ---- reading ----
-
 bool isSpace(char16_t u)
 {
     return QChar::isSpace(u);
@@ -475,29 +473,14 @@ std::optional<Rgb> fromHue(double hue, double chroma, double offset)
 {
     const double sector = hue / 60;
     const double x = chroma * (1 - std::abs(std::fmod(sector, 2.0) - 1));
-    double r = 0;
-    double g = 0;
-    double b = 0;
-    switch (static_cast<int>(sector)) {
-    case 0:
-        r = chroma, g = x;
-        break;
-    case 1:
-        r = x, g = chroma;
-        break;
-    case 2:
-        g = chroma, b = x;
-        break;
-    case 3:
-        g = x, b = chroma;
-        break;
-    case 4:
-        r = x, b = chroma;
-        break;
-    default:
-        r = chroma, b = x;
-        break;
-    }
+    // Red, green and blue in each sixth of the circle; a hue of 360 is the sixth from 0.
+    const std::array<std::array<double, 3>, 6> sixths = {{{chroma, x, 0},
+                                                          {x, chroma, 0},
+                                                          {0, chroma, x},
+                                                          {0, x, chroma},
+                                                          {x, 0, chroma},
+                                                          {chroma, 0, x}}};
+    const auto& [r, g, b] = sixths[static_cast<std::size_t>(sector) % 6];
     const auto red = toChannel((r + offset) * 255);
     const auto green = toChannel((g + offset) * 255);
     const auto blue = toChannel((b + offset) * 255);

@@ -10,6 +10,7 @@
 #include <QAccessibleWidget>
 #include <QHash>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -156,6 +157,10 @@ void describeMainWindow(TfrmMain& w, bool swedish)
     describe(w.btnColorPicker, Texts::ColorPickerTip);
     describe(w.btnDarker, Texts::DarkerTip);
     describe(w.btnLighter, Texts::LighterTip);
+
+    // The Copy As submenu gets its items only as it opens; until then its popup has no child
+    // that a reader could name it by.
+    w.mnuMainFileCopyAs->setAccessibleName(text(Texts::MenuFileCopyAs).remove(u'&'));
 }
 
 void colourShown(TfrmMain& w, const QString& hexCode)

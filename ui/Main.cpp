@@ -571,10 +571,7 @@ void TfrmMain::fillCopyAsItems(QMenu* menu)
                                   static_cast<std::uint8_t>(FormToolz::GreenOf(shown)),
                                   static_cast<std::uint8_t>(FormToolz::BlueOf(shown))};
     for (const QString& code : ColorFormat::choices(colour)) {
-        // The code is the item's text as it stands: no "&" in it is an access mark.
-        QString caption = code;
-        caption.replace(u'&', QStringLiteral("&&"));
-        QAction* item = menu->addAction(caption);
+        QAction* item = menu->addAction(code);
         connect(item, &QAction::triggered, this, [this, code] { copyColorCode(code); });
     }
 }
