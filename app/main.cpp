@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QStringList>
 
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <memory>

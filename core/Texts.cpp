@@ -1,7 +1,6 @@
 #include "Texts.h"
 
 #include <array>
-#include <string_view>
 
 namespace Texts {
 namespace {
@@ -13,7 +12,8 @@ struct Pair
 };
 
 constexpr std::array<Pair, IdCount> table = {{
-    {u"Tintwell 1.20", u"Orvo-Tintwell 1.20"},
+    // The titles carry the version the program is built as, CMake's project(VERSION).
+    {u"Tintwell " TINTWELL_VERSION, u"Orvo-Tintwell " TINTWELL_VERSION},
     {u"&Arkiv", u"&File"},
     {u"&Avsluta!", u"&Quit!"},
     {u"&Hjälp", u"&Help"},
@@ -37,6 +37,7 @@ constexpr std::array<Pair, IdCount> table = {{
     {u"Om", u"About"},
     {u"Skapat av", u"Created by"},
     {u"Om...", u"About..."},
+    {u"Ett oväntat fel inträffade.", u"An unexpected error occurred."},
     {u"Röd kanal", u"Red channel"},
     {u"Grön kanal", u"Green channel"},
     {u"Blå kanal", u"Blue channel"},
@@ -68,6 +69,9 @@ constexpr std::array<Pair, IdCount> table = {{
      u"Opens the colour dialog to choose a colour (F9 picks a colour from the screen)"},
     {u"Ett webbsäkert steg mörkare i varje kanal", u"One web-safe step darker in every channel"},
     {u"Ett webbsäkert steg ljusare i varje kanal", u"One web-safe step lighter in every channel"},
+    {u"Piltangenterna ändrar med 1, Page Up och Page Down med 51, Home och End går till 0 och 255",
+     u"The arrow keys change it by 1, Page Up and Page Down by 51, Home and End go to 0 and 255"},
+    {u"inte en färgkod", u"not a colour code"},
     {u"Helskärmsvisning", u"Full-screen preview"},
     {u"Den valda färgen över hela skärmen: tryck på valfri tangent eller musknapp för att stänga",
      u"The current colour over the whole screen: press any key or mouse button to close"},
@@ -79,11 +83,6 @@ constexpr std::array<Pair, IdCount> table = {{
     {u"skrivbordsportalen svarade med ett fel", u"the desktop portal answered with an error"},
     {u"skrivbordsportalen svarade inte i tid", u"the desktop portal did not answer in time"},
 }};
-
-// The titles carry the version the program is built as (project(VERSION) in CMake): a new
-// version must be written into them too.
-static_assert(std::u16string_view(table[ApplicationTitle].swedish).ends_with(ApplicationVersion) &&
-              std::u16string_view(table[ApplicationTitle].english).ends_with(ApplicationVersion));
 
 } // namespace
 
@@ -101,6 +100,11 @@ QString channelLabel(const QString& word, const QString& value)
 QString swatchName(const QString& word, const QString& hexCode)
 {
     return word + u' ' + hexCode;
+}
+
+QString previewName(const QString& name, const QString& colour)
+{
+    return name + QStringLiteral(", ") + colour;
 }
 
 QString aboutCaption(const QString& word, const QString& applicationTitle)

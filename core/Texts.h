@@ -33,6 +33,8 @@ enum Id {
     AboutCaptionWord,
     AboutBodyWords,
     AboutBoxDefaultCaption,
+    // The exception report's text for an exception that carries no message.
+    UnexpectedError,
     // Accessible names of the controls that show no text of their own.
     RedBarName,
     GreenBarName,
@@ -51,6 +53,9 @@ enum Id {
     ColorPickerTip,
     DarkerTip,
     LighterTip,
+    // For screen readers: the scroll bars' description, and what Enter on a bad code says.
+    ChannelScrollBarTip,
+    NotAColourCode,
     // The full-screen preview, for assistive technology: its title stays "Test".
     PreviewName,
     PreviewDescription,
@@ -78,6 +83,9 @@ inline constexpr char16_t AuthorAddress[] = u"https://tintwell.example.org";
 
 // The swatch's accessible name: "Colour #3366CC", the word, a blank and the hex code.
 [[nodiscard]] QString swatchName(const QString& word, const QString& hexCode);
+
+// The preview's accessible name: "Full-screen preview, Colour #3366CC".
+[[nodiscard]] QString previewName(const QString& name, const QString& colour);
 
 // The about box's caption word, a blank and the application title.
 [[nodiscard]] QString aboutCaption(const QString& word, const QString& applicationTitle);

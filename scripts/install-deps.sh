@@ -7,10 +7,10 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-qpa-plugins qt6-wayland libgl-dev libfontconfig-dev libxcb1-dev
-  xvfb xdotool xclip x11-utils x11-apps imagemagick
+  xvfb xdotool xclip x11-utils x11-apps imagemagick openbox
   weston wl-clipboard
   dpkg-dev file lintian man-db
-  desktop-file-utils appstream fonts-dejavu-core
+  desktop-file-utils appstream fonts-dejavu-core fonts-noto-mono
   python3
   qt6-translations-l10n qt6-l10n-tools
   dbus dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-dbus python3-gi

@@ -432,10 +432,10 @@ void SoakActions::commandKey()
 
 void SoakActions::checkPreview(const QColor& old)
 {
-    if (!previewEnded_)
-        fail(QStringLiteral("the preview was not shown"));
-    if (frmTest->isVisible())
-        fail(QStringLiteral("the preview is still shown"));
+    // The preview is shown once the key has been delivered, and ends in its own loop.
+    if (!QTest::qWaitFor([this] { return previewEnded_ && !frmTest->isVisible(); }, 10000))
+        fail(previewEnded_ ? QStringLiteral("the preview is still shown")
+                           : QStringLiteral("the preview was not shown"));
     if (FormToolz::toQColor(frmTest->Color()) != old)
         fail(QStringLiteral("the preview showed %1, the colour was %2")
                  .arg(describe(FormToolz::toQColor(frmTest->Color())), describe(old)));

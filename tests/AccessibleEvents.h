@@ -25,6 +25,9 @@ public:
         QPointer<QObject> object;
         // A notification's name, or an announcement's message.
         QString text;
+        // Whether a platform bridge passes it on: a value change only from an object that has a
+        // value interface at that moment.
+        bool reported = true;
     };
 
     AccessibleEvents()
@@ -60,12 +63,12 @@ public:
         return spoken;
     }
 
-    // How many events of `type` came from `object`.
+    // How many events of `type` came from `object` that a reader would receive.
     [[nodiscard]] int count(QAccessible::Event type, const QObject* object) const
     {
         int n = 0;
         for (const Event& event : events_)
-            n += event.type == type && event.object == object ? 1 : 0;
+            n += event.type == type && event.object == object && event.reported ? 1 : 0;
         return n;
     }
 
@@ -90,6 +93,10 @@ private:
         if (!self)
             return;
         Event recorded{event->type(), event->object(), QString()};
+        if (event->type() == QAccessible::ValueChanged) {
+            QAccessibleInterface* changed = event->accessibleInterface();
+            recorded.reported = changed && changed->valueInterface();
+        }
         if (event->type() == QAccessible::ObjectShow) {
             // Read now, as a reader would on receiving it: the name may change again later.
             if (QAccessibleInterface* shown = event->accessibleInterface();

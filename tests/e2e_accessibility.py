@@ -8,9 +8,11 @@ Usage: e2e_accessibility.py TINTWELL [CASE...]
 Checks that every control is named (no nameless leaf, no bare filler where a control stands),
 the roles and value ranges of the scroll bars and channel bars, the label relations, the
 swatch's name following a colour change with its name-change event, the value-change event
-of a scroll bar moved by the keyboard, and the colour dialog's title and Cancel button in the
-run's language. pyatspi comes from a Debian package, so the script must
-run under the system's python3; it starts itself again inside `dbus-run-session`.
+of a scroll bar moved by the keyboard, the notification that follows each command with the new
+colour in the run's language, the hex box's text read through the text interface, and the
+colour dialog's title and Cancel button in the run's language. pyatspi comes from a Debian
+package, so the script must run under the system's python3; it starts itself again on a private
+session bus that meets nothing installed (private_bus.py).
 """
 import atexit
 import os
@@ -22,6 +24,7 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_support as support  # noqa: E402
+from e2e_commands import MainWindow  # noqa: E402
 from e2e_support import check, run_cases, tool  # noqa: E402
 
 INNER = "TINTWELL_A11Y_SESSION"
@@ -35,6 +38,10 @@ LANGUAGES = {
         "channels": ["Red", "Green", "Blue"],
         "bars": ["Red channel", "Green channel", "Blue channel"],
         "colour": "Colour",
+        "not_a_code": "not a colour code",
+        "hex_key": "alt+h",
+        "lighter_key": "alt+l",
+        "darker_key": "alt+d",
         "hex": "Hex Value:",
         "buttons": ["Web-Safe", "Color Picker", "Lighter", "Darker"],
         "web_safe_key": "alt+w",
@@ -48,6 +55,10 @@ LANGUAGES = {
         "channels": ["Röd", "Grön", "Blå"],
         "bars": ["Röd kanal", "Grön kanal", "Blå kanal"],
         "colour": "Färg",
+        "not_a_code": "inte en färgkod",
+        "hex_key": "alt+h",
+        "lighter_key": "alt+l",
+        "darker_key": "alt+m",
         "hex": "Hex-värde:",
         "buttons": ["Webbsäker", "Färgväljaren", "Ljusare", "Mörkare"],
         "web_safe_key": "alt+w",
@@ -167,6 +178,92 @@ def accessibility_bus(display):
     return BUS
 
 
+NOTIFICATIONS = None
+
+
+def notifications():
+    """The names of the notifications shown since the list was last cleared. One listener for
+    the whole run: a program started after a listener was removed and another added for the
+    same event may never learn of the new one."""
+    global NOTIFICATIONS
+    if NOTIFICATIONS is None:
+        import pyatspi
+        NOTIFICATIONS = []
+
+        def noted(event):
+            try:
+                if event.detail1 == 1 and event.source.getRoleName() == "notification":
+                    NOTIFICATIONS.append(event.source.name)
+            except Exception as e:
+                print(f"a notification could not be read: {e!r}", file=sys.stderr)
+
+        pyatspi.Registry.registerEventListener(noted, "object:state-changed:showing")
+    return NOTIFICATIONS
+
+
+def check_announcements(display, app, texts, by_role):
+    """After each command a notification appears, named by the colour the command left (or by
+    "not a colour code"), while the focus stays where it was."""
+    import pyatspi
+    heard = notifications()
+    heard.clear()
+    window = MainWindow(display, app, texts["title"])
+
+    def says(expected, what):
+        eventually(lambda: heard, f"nothing announced after {what}")
+        check(heard == [expected], f"after {what} a reader hears {heard}, not {[expected]}")
+        heard.clear()
+
+    # Qt learns of the listener over the bus: F8 until the first notification arrives (each F8
+    # switches the web-safe view; it shows the colour either way).
+    def primed():
+        tool(display, "xdotool", "key", "F8")
+        deadline = time.monotonic() + 1.0
+        while time.monotonic() < deadline:
+            pump()
+            if heard:
+                return True
+            time.sleep(0.05)
+        return False
+
+    eventually(primed, "no notification after F8")
+    eventually(lambda: heard[-1:] == [f"{texts['colour']} #000000"],
+               f"F8 announced {heard}")
+    heard.clear()
+
+    box = next(n for n in by_role["text"] if n.name == texts["hex"])
+    tool(display, "xdotool", "key", texts["hex_key"])
+    eventually(lambda: box.getState().contains(pyatspi.STATE_FOCUSED), "the hex box took no focus")
+    tool(display, "xdotool", "key", "ctrl+a", "numbersign", "3", "3", "6", "6", "c", "c",
+         "Return")
+    says(f"{texts['colour']} #3366CC", "Enter in the hex box")
+    # The whole code through the text interface, one attribute run over all seven characters.
+    text = box.queryText()
+    check(text.getText(0, -1) == "#3366CC", f"the hex box's text reads {text.getText(0, -1)!r}")
+    for offset in (0, 3, 6):
+        run = tuple(text.getAttributeRun(offset, False)[1:])
+        check(run == (0, 7), f"the attribute run at {offset} is {run}, not (0, 7)")
+
+    tool(display, "xdotool", "key", "ctrl+a", "numbersign", "1", "2", "Return")
+    says(texts["not_a_code"], "Enter on #12")
+    check(box.getState().contains(pyatspi.STATE_FOCUSED), "the hex box lost the focus")
+
+    tool(display, "xdotool", "key", texts["lighter_key"])
+    says(f"{texts['colour']} #6699FF", "Lighter")
+    tool(display, "xdotool", "key", texts["darker_key"])
+    says(f"{texts['colour']} #3366CC", "Darker")
+    tool(display, "xdotool", "key", "Escape")
+    says(f"{texts['colour']} #000000", "Esc with Darker focused")
+
+    # A click at the right end of the red bar: full red.
+    left, top, right, bottom = window.control_rect(support.control("pbR"))
+    window.move(right - 1, (top + bottom) // 2)
+    window.xdotool("click", 1)
+    says(f"{texts['colour']} #FF0000", "a click on the red bar")
+    tool(display, "xdotool", "key", "Escape")
+    says(f"{texts['colour']} #000000", "Esc after the click")
+
+
 def check_language(binary, display, language):
     texts = LANGUAGES[language]
     accessibility_bus(display)
@@ -193,6 +290,9 @@ def check_language(binary, display, language):
                 continue
             if role == "separator":
                 continue
+            # The announcer is named by what it last said: nothing yet.
+            if role == "notification":
+                continue
             check(node.name, f"nameless {role}: {path}")
             check(role != "filler", f"a control reaches AT-SPI as a bare filler: {path}")
 
@@ -204,7 +304,8 @@ def check_language(binary, display, language):
             bar = scroll_bars[word]
             check(value_range(bar) == (0, 255, 0), f"scroll bar {word}: {value_range(bar)}")
             labels = relation_targets(bar, pyatspi.RELATION_LABELLED_BY)
-            expected = f"{word}: (0)"
+            # Named by the word alone, so a reader does not say the number before the value too.
+            expected = word
             check([label.name for label in labels] == [expected],
                   f"scroll bar {word} labelled by {[label.name for label in labels]}")
             check(relation_targets(labels[0], pyatspi.RELATION_LABEL_FOR) == [bar],
@@ -276,6 +377,8 @@ def check_language(binary, display, language):
                                and e.source == swatch for e in events),
                    "no name-change event from the swatch after Web-Safe")
 
+        check_announcements(display, app, texts, by_role)
+
         # The colour dialog, Qt's own, speaks the run's language: its title and its buttons.
         tool(display, "xdotool", "key", texts["dialog_key"])
         dialog = eventually(
@@ -305,8 +408,9 @@ CASES = {
 if __name__ == "__main__":
     if os.environ.get(INNER) != "1":
         # A private session bus for this run alone, ended with it.
+        import private_bus
         env = dict(os.environ)
         env[INNER] = "1"
-        sys.exit(subprocess.call(["dbus-run-session", "--", sys.executable,
-                                  os.path.abspath(__file__), *sys.argv[1:]], env=env))
+        sys.exit(private_bus.run([sys.executable, os.path.abspath(__file__), *sys.argv[1:]],
+                                 env=env))
     sys.exit(run_cases(__doc__.strip().splitlines()[2], CASES))

@@ -2,7 +2,7 @@
 """How the real tintwell binary's windows present themselves to an X11 desktop, under its own
 Xvfb: the full-screen preview belongs to the main window (WM_TRANSIENT_FOR) and stays out of
 taskbars and pagers (_NET_WM_STATE), and on a screen smaller than the window the window's top
-left corner stays on the screen.
+left corner stays on the screen, with no window manager and under openbox (its frame's corner).
 
 Usage: e2e_desktop.py TINTWELL [CASE...]
 
@@ -11,6 +11,7 @@ Without CASE arguments every case runs. Exit code 0 when every case passes.
 import os
 import re
 import signal
+import subprocess
 import sys
 import time
 
@@ -19,6 +20,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e_support as support  # noqa: E402
 from e2e_support import TIMEOUT, App, check, run_cases, tool  # noqa: E402
+from xvfb import stop_process  # noqa: E402
 
 
 def net_wm_state(display, window):
@@ -83,28 +85,66 @@ def settled_geometry(display, window):
     return previous
 
 
+def frame_extents(display, window):
+    """The window manager's frame around the window: left, right, top, bottom."""
+    out = tool(display, "xprop", "-id", str(window), "_NET_FRAME_EXTENTS")
+    m = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", out)
+    return tuple(int(v) for v in m.groups()) if m else None
+
+
 def case_small_screen(binary, display):
     """On a 640x480 screen the window is centred across; where it is taller than the screen
-    (at display scale 1.5) its top lies on the screen's top edge instead of above it."""
+    (at display scale 1.5, and at scale 1 once framed) its top lies on the screen's top edge
+    instead of above it. With no window manager that is the window's own top; under openbox it
+    is the top of its frame, the title bar, once openbox has framed it."""
     screen = support.Xvfb("640x480")
     try:
-        for scale in ("1", "1.5"):
-            app = App(binary, screen.display, [], "C.UTF-8", {"QT_SCALE_FACTOR": scale})
+        for manager in (None, "openbox"):
+            wm = None
             try:
-                window = support.wait_for_window(screen.display, app.proc.pid,
-                                                 "^Orvo-Tintwell 1\\.20$")
-                left, top, width, height = settled_geometry(screen.display, window)
-                where = f"scale {scale}: window {width}x{height} at {left},{top}"
-                check(abs(left - (640 - width) // 2) <= 1, f"{where} is not centred across")
-                if height <= 480:
-                    check(abs(top - (480 - height) // 2) <= 1, f"{where} is not centred")
-                else:
-                    check(top == 0, f"{where}: its top is not on the screen's top edge")
-                support.quit_with_ctrl_q(screen.display, app, window, f"scale {scale}: ")
+                if manager:
+                    wm = subprocess.Popen([manager], env=support.x_env(screen.display),
+                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                    support.eventually(lambda: check(
+                        "window id" in tool(screen.display, "xprop", "-root",
+                                            "_NET_SUPPORTING_WM_CHECK", check_rc=False),
+                        f"{manager} did not start"))
+                for scale in ("1", "1.5"):
+                    small_screen_once(binary, screen.display, manager, scale)
             finally:
-                app.stop()
+                if wm:
+                    stop_process(wm)
     finally:
         screen.stop()
+
+
+def small_screen_once(binary, display, manager, scale):
+    app = App(binary, display, [], "C.UTF-8", {"QT_SCALE_FACTOR": scale})
+    try:
+        window = support.wait_for_window(display, app.proc.pid, "^Orvo-Tintwell 1\\.20$")
+        extents = (0, 0, 0, 0)
+        if manager:
+            def framed():
+                found = frame_extents(display, window)
+                check(found is not None, f"{manager} set no _NET_FRAME_EXTENTS")
+                return found
+
+            extents = support.eventually(framed)
+        left, top, width, height = settled_geometry(display, window)
+        fl, fr, ft, fb = extents
+        left, top, width, height = left - fl, top - ft, width + fl + fr, height + ft + fb
+        where = (f"{manager or 'no window manager'}, scale {scale}: "
+                 f"{'frame' if manager else 'window'} {width}x{height} at {left},{top}")
+        # Whole pixels of a frame measured at a fractional scale may be one off.
+        check(abs(left - (640 - width) // 2) <= 1, f"{where} is not centred across")
+        if height <= 480:
+            # The window is centred when it fits; a frame's title bar adds to its top.
+            check(abs(top - (480 - height) // 2) <= 1 + ft, f"{where} is not centred")
+        else:
+            check(0 <= top <= 1, f"{where}: its top is not on the screen's top edge")
+        support.quit_with_ctrl_q(display, app, window, f"{where}: ")
+    finally:
+        app.stop()
 
 
 CASES = {

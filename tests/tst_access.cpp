@@ -1,23 +1,29 @@
 // The main window for users of a screen reader, of Swedish and of the keyboard alone: the
-// accessible objects of the custom-painted controls and their events, Enter on a focused button,
-// the focus mark, the tooltips, the Swedish texts of Qt's own dialogs and menus, the hex box's
-// font at a large desktop font and the preview's accessible name.
+// accessible objects of the custom-painted controls and their events, what a reader hears after
+// each command, the hex box's text, Enter on a focused button, F10, the focus mark, the
+// tooltips, the Swedish texts of Qt's own dialogs and menus, the hex box's font at a large
+// desktop font and the preview's accessible name.
+#include "AccessibleEvents.h"
+#include "Announcer.h"
 #include "HexBoxFont.h"
 #include "ImageControl.h"
 #include "Main.h"
 #include "PaintBox.h"
+#include "ScreenPicking.h"
 #include "Test.h"
 #include "Texts.h"
 #include "Translations.h"
 #include "WindowTestSupport.h"
 
 #include "CommandLine.h"
+#include "ScriptedColorPicker.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QColorDialog>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -192,6 +198,12 @@ private slots:
     void accessibleObjects();
     void swatchFollowsTheColour_data();
     void swatchFollowsTheColour();
+    void commandsAreAnnounced_data();
+    void commandsAreAnnounced();
+    void escapeSaysTheColourOnce_data();
+    void escapeSaysTheColourOnce();
+    void hexBoxText();
+    void f10OpensTheFileMenu();
     void tooltips_data() { languages_data(); }
     void tooltips();
     void enterClicksTheFocusedButton_data();
@@ -259,6 +271,8 @@ void tst_Access::accessibleObjects()
         QAccessibleInterface* channel = accessible(b.channel);
         QCOMPARE(channel->role(), QAccessible::ScrollBar);
         QCOMPARE(channel->text(QAccessible::Name), b.word);
+        // A reader names the bar by its label: the word there too, not the number again.
+        QCOMPARE(accessible(b.label)->text(QAccessible::Name), b.word);
         QCOMPARE(channel->valueInterface()->currentValue().toInt(), b.value);
         bool labelled = false;
         for (const auto& [other, relation] : channel->relations(QAccessible::Label))
@@ -337,6 +351,238 @@ void tst_Access::swatchFollowsTheColour()
     QCOMPARE(accessible(w->pbColor)->text(QAccessible::Name), u"Colour "_qs + code);
 }
 
+void tst_Access::commandsAreAnnounced_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QColor>("from");
+    // What a reader hears, and which channel bars report a new value (one event each).
+    QTest::addColumn<QStringList>("heard");
+    QTest::addColumn<QString>("changedBars");
+    const auto row = [](const char* name, const QStringList& arguments, const char* command,
+                        QColor from, const QStringList& heard, const char* changed) {
+        QTest::newRow(name) << arguments << QString::fromLatin1(command) << from << heard
+                            << QString::fromLatin1(changed);
+    };
+    row("Web-Safe by Space", English, "webSafe", QColor(24, 25, 229), {u"Colour #0033FF"_qs},
+        "RGB");
+    row("Web-Safe, Swedish", Swedish, "webSafe", QColor(24, 25, 229), {u"Färg #0033FF"_qs}, "RGB");
+    // Darker and Lighter click Web-Safe on their way: still one announcement.
+    row("Darker by Enter", English, "darker", QColor(0x66, 0x99, 0x33), {u"Colour #336600"_qs},
+        "RGB");
+    row("Lighter by Enter", English, "lighter", QColor(0x66, 0x99, 0x33), {u"Colour #99CC66"_qs},
+        "RGB");
+    row("Lighter from white", English, "lighter", QColor(255, 255, 255), {u"Colour #FFFFFF"_qs},
+        "");
+    row("Esc with a button focused", English, "escape", QColor(1, 2, 3), {u"Colour #000000"_qs},
+        "RGB");
+    row("Esc at black", Swedish, "escape", QColor(0, 0, 0), {u"Färg #000000"_qs}, "");
+    row("F8", English, "f8", QColor(0x12, 0x34, 0x56), {u"Colour #123456"_qs}, "");
+    row("hex box Enter", English, "hex #ff8000", QColor(0, 0, 0), {u"Colour #FF8000"_qs}, "RG");
+    row("hex box Enter, no hash sign", English, "hex 3366CC", QColor(0, 0, 0),
+        {u"not a colour code"_qs}, "");
+    row("hex box Enter, too short, Swedish", Swedish, "hex #123", QColor(0, 0, 0),
+        {u"inte en färgkod"_qs}, "");
+    row("colour dialog OK", English, "dialog OK", QColor(0, 0, 0), {u"Colour #123456"_qs}, "RGB");
+    row("colour dialog Cancel", English, "dialog Cancel", QColor(0, 0, 0), {}, "");
+    row("click on the red bar", English, "click pbR", QColor(0, 0x80, 0), {u"Colour #FF8000"_qs},
+        "R");
+    row("click on a spectrum", English, "click ImageSpectrum2", QColor(0, 0, 0),
+        {u"Colour #FF0000"_qs}, "R");
+    row("pick from the screen", Swedish, "F9", QColor(0, 0, 0), {u"Färg #336699"_qs}, "RGB");
+}
+
+// Every command that sets a colour tells a reader the colour it left, once, without moving the
+// focus (Esc moves it to the red scroll bar first, as it always has); each channel bar whose
+// value changed says so once.
+void tst_Access::commandsAreAnnounced()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, command);
+    QFETCH(QColor, from);
+    QFETCH(QStringList, heard);
+    QFETCH(QString, changedBars);
+    auto w = showWindow(arguments);
+    QVERIFY(w);
+    setColour(*w, from);
+    ScreenPicking::setFactory([] {
+        auto picker = std::make_unique<ScreenPicking::ScriptedColorPicker>();
+        picker->answerPick(qRgb(0x33, 0x66, 0x99));
+        return picker;
+    });
+    AccessibleEvents events;
+    QWidget* focused = w->btnDarker;
+    focused->setFocus();
+    QTRY_VERIFY(focused->hasFocus());
+
+    const QString argument = command.section(u' ', 1);
+    if (command == u"webSafe") {
+        focused = w->btnWebSafe;
+        focused->setFocus();
+        QTest::keyClick(focused, Qt::Key_Space);
+    } else if (command == u"darker" || command == u"lighter") {
+        focused = command == u"darker" ? w->btnDarker : w->btnLighter;
+        focused->setFocus();
+        QTest::keyClick(focused, Qt::Key_Return);
+    } else if (command == u"escape") {
+        QTest::keyClick(focused, Qt::Key_Escape);
+        focused = w->sbR;
+    } else if (command == u"f8") {
+        QTest::keyClick(focused, Qt::Key_F8);
+    } else if (command.startsWith(u"hex")) {
+        focused = w->txtHexValue;
+        focused->setFocus();
+        w->txtHexValue->setText(argument);
+        QTest::keyClick(focused, Qt::Key_Return);
+    } else if (command.startsWith(u"dialog")) {
+        whenShown(w->colorDialog(), [&] {
+            w->colorDialog()->setCurrentColor(QColor(0x12, 0x34, 0x56));
+            if (argument == u"OK")
+                w->colorDialog()->accept();
+            else
+                w->colorDialog()->reject();
+        });
+        focused = w->btnColorPicker;
+        focused->setFocus();
+        QTest::keyClick(focused, Qt::Key_Space);
+        QTRY_VERIFY(!w->colorDialog()->isVisible());
+    } else if (command.startsWith(u"click")) {
+        ImageView* control = argument == u"pbR" ? static_cast<ImageView*>(w->pbR)
+                                                : static_cast<ImageView*>(w->ImageSpectrum2);
+        const QPoint at(control->width() - 1, 0);
+        QTest::mouseClick(control, Qt::LeftButton, {}, at);
+    } else if (command == u"F9") {
+        QTest::keyClick(focused, Qt::Key_F9);
+        QTRY_COMPARE(colourOf(*w), QColor(0x33, 0x66, 0x99));
+    }
+    ScreenPicking::setFactory({});
+
+    QTRY_COMPARE(w->focusWidget(), focused);
+    // After a dialog the desktop gives the window the activation back, and only then is the
+    // colour said; offscreen nobody does, so the test does.
+    if (!w->isActiveWindow()) {
+        QCOMPARE(events.announcements(), QStringList());
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    }
+    QTRY_COMPARE(events.announcements(), heard);
+    for (const auto& [letter, bar] :
+         {std::pair{u'R', w->pbR}, std::pair{u'G', w->pbG}, std::pair{u'B', w->pbB}}) {
+        QVERIFY2(events.count(QAccessible::ValueChanged, bar) ==
+                     (changedBars.contains(letter) ? 1 : 0),
+                 qPrintable(u"value changes of the %1 bar: %2"_qs.arg(QChar(letter))
+                                .arg(events.count(QAccessible::ValueChanged, bar))));
+    }
+    QCOMPARE(w->announcer()->focusPolicy(), Qt::NoFocus);
+}
+
+void tst_Access::escapeSaysTheColourOnce_data()
+{
+    QTest::addColumn<QString>("focusedFirst");
+    QTest::addColumn<int>("redValueEvents");
+    QTest::newRow("focus on Darker: moves to red, which a reader reads at 0")
+        << u"btnDarker"_qs << 0;
+    QTest::newRow("focus on the hex box") << u"txtHexValue"_qs << 0;
+    QTest::newRow("focus already on red: its value changes before a reader") << u"sbR"_qs << 1;
+}
+
+// Esc moves the focus to the red scroll bar and then sets black. A reader reads the bar when it
+// takes up the focus, at 0 by then; the red bar's value change is held back so that the number
+// is not said again before the colour. Where the focus does not move, the change is reported.
+void tst_Access::escapeSaysTheColourOnce()
+{
+    QFETCH(QString, focusedFirst);
+    QFETCH(int, redValueEvents);
+    auto w = showWindow(English);
+    QVERIFY(w);
+    nameControls(*w);
+    setColour(*w, 100, 2, 3);
+    QWidget* focused = focusedFirst == u"sbR" ? w->sbR : controlNamed(*w, focusedFirst);
+    focused->setFocus();
+    QTRY_VERIFY(focused->hasFocus());
+    AccessibleEvents events;
+
+    QTest::keyClick(focused, Qt::Key_Escape);
+
+    QCOMPARE(w->focusWidget(), w->sbR);
+    QCOMPARE(colourOf(*w), QColor(0, 0, 0));
+    QCOMPARE(events.count(QAccessible::ValueChanged, w->sbR), redValueEvents);
+    QCOMPARE(events.count(QAccessible::ValueChanged, w->sbG), 1);
+    QCOMPARE(events.count(QAccessible::ValueChanged, w->sbB), 1);
+    QCOMPARE(events.announcements(), QStringList{u"Colour #000000"_qs});
+    // Afterwards the red bar reports its value changes again.
+    events.clear();
+    QTest::keyClick(w->sbR, Qt::Key_Right);
+    QCOMPARE(events.count(QAccessible::ValueChanged, w->sbR), 1);
+    QCOMPARE(accessible(w->sbR)->valueInterface()->currentValue().toInt(), 1);
+}
+
+// The hex box's text as a reader reads it: every character, in one run of attributes wherever
+// it asks (a run that ends early loses the last digit in a reader that merges runs).
+void tst_Access::hexBoxText()
+{
+    auto w = showWindow(English);
+    QVERIFY(w);
+    setColour(*w, 0x33, 0x66, 0xCC);
+    QAccessibleInterface* box = accessible(w->txtHexValue);
+    QCOMPARE(box->role(), QAccessible::EditableText);
+    QCOMPARE(box->text(QAccessible::Name), u"Hex Value:"_qs);
+    QAccessibleTextInterface* text = box->textInterface();
+    QVERIFY(text);
+    for (int offset : {0, 3, 6, 7}) {
+        int start = -2;
+        int end = -2;
+        text->attributes(offset, &start, &end);
+        QCOMPARE(std::pair(start, end), std::pair(0, 7));
+    }
+    QCOMPARE(text->characterCount(), 7);
+    QCOMPARE(text->text(0, 7), u"#3366CC"_qs);
+    QCOMPARE(text->text(5, 99), u"CC"_qs);
+    QCOMPARE(box->text(QAccessible::Value), u"#3366CC"_qs);
+    QVERIFY(box->state().editable);
+    int start = 0;
+    int end = 0;
+    QCOMPARE(text->textAtOffset(6, QAccessible::CharBoundary, &start, &end), u"C"_qs);
+    QCOMPARE(std::pair(start, end), std::pair(6, 7));
+
+    // The selection Enter leaves is the reader's selection too.
+    w->txtHexValue->setFocus();
+    QTest::keyClick(w->txtHexValue, Qt::Key_Return);
+    QCOMPARE(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    QCOMPARE(std::pair(start, end), std::pair(0, 7));
+
+    // A character's place on the screen, and back.
+    const QRect third = text->characterRect(2);
+    QVERIFY(!third.isEmpty());
+    QVERIFY(w->txtHexValue->rect().contains(w->txtHexValue->mapFromGlobal(third.center())));
+    QCOMPARE(text->offsetAtPoint(third.center()), 2);
+
+    // A client that edits the text edits it as typing would, within the box's seven characters.
+    box->editableTextInterface()->replaceText(1, 3, u"ff"_qs);
+    QCOMPARE(w->txtHexValue->text(), u"#ff66CC"_qs);
+    box->editableTextInterface()->insertText(7, u"00"_qs);
+    QCOMPARE(w->txtHexValue->text(), u"#ff66CC"_qs);
+}
+
+// F10 opens the File menu, as in most desktop programs, wherever the focus is.
+void tst_Access::f10OpensTheFileMenu()
+{
+    auto w = showWindow(English);
+    QVERIFY(w);
+    for (QWidget* focused :
+         {static_cast<QWidget*>(w->sbG), static_cast<QWidget*>(w->txtHexValue)}) {
+        focused->setFocus();
+        QTRY_VERIFY(focused->hasFocus());
+        QTest::keyClick(focused, Qt::Key_F10);
+        QTRY_VERIFY(w->mnuMainFile->isVisible());
+        QCOMPARE(QApplication::activePopupWidget(), w->mnuMainFile);
+        QTest::keyClick(w->mnuMainFile, Qt::Key_Escape);
+        QTRY_VERIFY(!w->mnuMainFile->isVisible());
+        QCOMPARE(colourOf(*w), QColor(0, 0, 0));
+    }
+}
+
 // Every control that picks, shows or commands has a tooltip in the run's language, naming the
 // key that belongs to it.
 void tst_Access::tooltips()
@@ -347,7 +593,10 @@ void tst_Access::tooltips()
     auto other = makeWindow(swedish ? English : Swedish);
 
     const auto both = [&](auto member) { return std::pair{(*w).*member, (*other).*member}; };
-    const QList<std::pair<QWidget*, QWidget*>> controls{both(&TfrmMain::pbR),
+    const QList<std::pair<QWidget*, QWidget*>> controls{both(&TfrmMain::sbR),
+                                                        both(&TfrmMain::sbG),
+                                                        both(&TfrmMain::sbB),
+                                                        both(&TfrmMain::pbR),
                                                         both(&TfrmMain::pbG),
                                                         both(&TfrmMain::pbB),
                                                         both(&TfrmMain::ImageSpectrum1),
@@ -462,35 +711,59 @@ void tst_Access::focusIsMarked()
 
 void tst_Access::hexBoxFontFits_data()
 {
+    QTest::addColumn<QString>("family");
     QTest::addColumn<int>("pointSize");
-    QTest::newRow("desktop font of 9 points") << 9;
-    QTest::newRow("desktop font of 22 points") << 22;
-    QTest::newRow("desktop font of 40 points") << 40;
+    QTest::addColumn<int>("pixelSize");
+    // The desktop's fixed font is whatever this machine's "monospace" is; the named families are
+    // chosen here: DejaVu Sans Mono's line fits at 12 pixels, Noto Sans Mono's is taller.
+    QTest::newRow("desktop fixed font, desktop at 9 points") << QString() << 9 << 0;
+    QTest::newRow("desktop fixed font, desktop at 22 points") << QString() << 22 << 0;
+    QTest::newRow("desktop fixed font, desktop at 40 points") << QString() << 40 << 0;
+    QTest::newRow("DejaVu Sans Mono at 40 points") << u"DejaVu Sans Mono"_qs << 40 << 12;
+    QTest::newRow("Noto Sans Mono at 40 points") << u"Noto Sans Mono"_qs << 40 << 0;
 }
 
-// Whatever size the desktop's fonts have, the hex box keeps a font of a fixed pixel size, so "#"
-// and six digits fit in it: with the application's font that large, and with the desktop's
-// fixed font that large.
+// Whatever size the desktop's fonts have and whatever family its fixed font is, "#" and six
+// digits fit the hex box: its line fits the box's height, at 12 pixels where that fits and
+// otherwise at the largest size that does.
 void tst_Access::hexBoxFontFits()
 {
+    QFETCH(QString, family);
     QFETCH(int, pointSize);
+    QFETCH(int, pixelSize);
     QFont large = QApplication::font();
     large.setPointSize(pointSize);
     QApplication::setFont(large);
     auto w = makeWindow(English);
     QCOMPARE(w->txtHexValue->size(), QSize(281, 23));
 
-    QFont desktopFixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont desktopFixed =
+        family.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont(family);
     desktopFixed.setPointSize(pointSize);
-    for (const QFont& font : {w->txtHexValue->font(), hexBoxFont(desktopFixed)}) {
+    if (!family.isEmpty())
+        QVERIFY2(
+            QFontInfo(desktopFixed).family() == family,
+            qPrintable(family + u" is not installed (scripts/install-deps.sh installs it)"_qs));
+    QLineEdit chosen(u"#DDDDDD"_qs);
+    chosen.resize(281, 23);
+    setHexBoxFont(chosen, desktopFixed);
+    if (pixelSize)
+        QCOMPARE(chosen.font().pixelSize(), pixelSize);
+
+    const auto fits = [](const QFont& font) {
         QLineEdit box(u"#DDDDDD"_qs);
         box.setFont(font);
         box.resize(281, 23);
-        QVERIFY2(
-            box.minimumSizeHint().height() <= box.height(),
-            qPrintable(
-                u"%1 needs %2 pixels"_qs.arg(font.toString()).arg(box.minimumSizeHint().height())));
-        QVERIFY(QFontMetrics(font).horizontalAdvance(box.text()) < box.width() / 2);
+        return box.minimumSizeHint().height() <= box.height() &&
+               QFontMetrics(font).horizontalAdvance(box.text()) < box.width() / 2;
+    };
+    for (const QFont& font : {w->txtHexValue->font(), chosen.font()})
+        QVERIFY2(fits(font), qPrintable(font.toString()));
+    QVERIFY(chosen.font().pixelSize() <= 12);
+    if (chosen.font().pixelSize() < 12) {
+        QFont bigger = chosen.font();
+        bigger.setPixelSize(bigger.pixelSize() + 1);
+        QVERIFY2(!fits(bigger), qPrintable(bigger.toString() + u" fits as well"_qs));
     }
 }
 
@@ -500,6 +773,7 @@ void tst_Access::previewIsNamed()
     QFETCH(bool, swedish);
     auto w = showWindow(arguments);
     QVERIFY(w);
+    setColour(*w, 0x33, 0x66, 0x99);
     frmTest = new TfrmTest;
     QString name;
     QString description;
@@ -509,7 +783,8 @@ void tst_Access::previewIsNamed()
         frmTest->done(1);
     });
     QTest::keyClick(w.get(), Qt::Key_F12);
-    QCOMPARE(name, swedish ? u"Helskärmsvisning"_qs : u"Full-screen preview"_qs);
+    QTRY_COMPARE(name, swedish ? u"Helskärmsvisning, Färg #336699"_qs
+                               : u"Full-screen preview, Colour #336699"_qs);
     QVERIFY(!description.isEmpty());
     QCOMPARE(frmTest->windowTitle(), u"Test"_qs);
 }

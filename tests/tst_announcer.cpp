@@ -29,6 +29,7 @@ class tst_Announcer : public QObject
 private slots:
     void reachesReadersAsNotification();
     void announcesEveryMessage();
+    void waitsForItsWindow();
     void staysOutOfTheWay();
 };
 
@@ -38,7 +39,8 @@ void tst_Announcer::reachesReadersAsNotification()
     QWidget window;
     auto* announcer = new Announcer(&window);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
 
     QAccessibleInterface* notification = QAccessible::queryAccessibleInterface(announcer);
     QVERIFY(notification);
@@ -60,7 +62,8 @@ void tst_Announcer::announcesEveryMessage()
     QWidget window;
     auto* announcer = new Announcer(&window);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
 
     const QStringList messages{u"Colour #000000"_qs, u"Colour #000000"_qs, u"Färg #FFCC00"_qs,
                                u"inte en färgkod"_qs};
@@ -68,6 +71,31 @@ void tst_Announcer::announcesEveryMessage()
         announcer->announce(message);
     QCOMPARE(events.announcements(), messages);
     QCOMPARE(announcer->lastMessage(), messages.last());
+}
+
+// While another window is active (a dialog still closing, the screen picker), a message waits
+// for its own window to come back, so that a reader's presentation of that window does not cut
+// it short; of several, the newest is heard, once.
+void tst_Announcer::waitsForItsWindow()
+{
+    AccessibleEvents events;
+    QWidget window;
+    auto* announcer = new Announcer(&window);
+    QWidget other;
+    window.show();
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+
+    announcer->announce(u"Colour #111111"_qs);
+    announcer->announce(u"Colour #222222"_qs);
+    QCOMPARE(events.announcements(), QStringList());
+
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTRY_COMPARE(events.announcements(), QStringList{u"Colour #222222"_qs});
+    QTest::qWait(20);
+    QCOMPARE(events.announcements(), QStringList{u"Colour #222222"_qs});
 }
 
 // Nothing of the window's picture, focus chain or pointer handling changes with an announcer in

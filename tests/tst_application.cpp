@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "ApplicationStyle.h"
 #include "ApplicationTitle.h"
+#include "CommandLine.h"
 #include "ExceptionReport.h"
 #include "MessageBox.h"
 #include "MessageBoxService.h"
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
@@ -136,17 +138,25 @@ void tst_Application::initTestCase()
 void tst_Application::escapedExceptionIsReportedAndTheLoopGoesOn_data()
 {
     QTest::addColumn<int>("eventType");
+    QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
     QTest::newRow("standard exception: its message")
-        << int(Thrower::ThrowStd) << QStringLiteral("channel out of range");
+        << int(Thrower::ThrowStd) << QStringList() << QStringLiteral("channel out of range");
     QTest::newRow("anything else: a message of its own")
-        << int(Thrower::ThrowOther) << QStringLiteral("An unexpected error occurred.");
+        << int(Thrower::ThrowOther) << QStringList()
+        << QStringLiteral("An unexpected error occurred.");
+    QTest::newRow("anything else, a Swedish run")
+        << int(Thrower::ThrowOther) << QStringList{QStringLiteral("/SWEDISH")}
+        << QStringLiteral("Ett ov\u00e4ntat fel intr\u00e4ffade.");
 }
 
 void tst_Application::escapedExceptionIsReportedAndTheLoopGoesOn()
 {
     QFETCH(int, eventType);
+    QFETCH(QStringList, arguments);
     QFETCH(QString, message);
+    platform::setCommandLineArguments(arguments);
+    const auto resetArguments = qScopeGuard([] { platform::resetCommandLineArguments(); });
     BoxCloser closer;
     Thrower thrower;
     QCoreApplication::postEvent(&thrower, new QEvent(QEvent::Type(eventType)));

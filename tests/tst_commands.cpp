@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -157,6 +158,7 @@ private slots:
     void webSafeViewTwice();
     void preview_data();
     void preview();
+    void windowGoneDuringPreview();
     void colourDialog_data();
     void colourDialog();
     void swatchDoubleClick_data();
@@ -554,8 +556,9 @@ void tst_Commands::preview()
 
     QTest::keyClick(w->txtHexValue, Qt::Key_F12, Qt::KeyboardModifiers(modifiers));
 
-    QCOMPARE(shown, withPreview);
+    QTRY_COMPARE(shown, withPreview);
     if (withPreview) {
+        QTRY_VERIFY(!frmTest->isVisible());
         QCOMPARE(frmTest->result(), 1);
         QCOMPARE(previewColour, RGBColor(12, 34, 56));
         QCOMPARE(previewGeometry, w->screen()->geometry());
@@ -566,6 +569,28 @@ void tst_Commands::preview()
     QCOMPARE(w->ImageSpectrum1->picture(), spectrum);
     QVERIFY(!WebSafeView);
     QVERIFY(!RefreshBlocked);
+}
+
+// The preview is shown after F12 has been delivered: the window that had the key, deleted while
+// the preview is up, is not handed the key afterwards (which would crash).
+void tst_Commands::windowGoneDuringPreview()
+{
+    auto w = showWindow();
+    QVERIFY(w);
+    w->txtHexValue->setFocus();
+    QPointer<QLineEdit> box = w->txtHexValue;
+    frmTest = new TfrmTest;
+    whenShown(frmTest, [&] {
+        w.reset();
+        frmTest->FormKeyDown();
+    });
+    QTimer::singleShot(10000, frmTest, [] { frmTest->done(-1); });
+
+    QTest::keyClick(box, Qt::Key_F12);
+    QTRY_VERIFY(!w);
+    QTRY_VERIFY(!frmTest->isVisible());
+    QCOMPARE(frmTest->result(), 1);
+    QVERIFY(!box);
 }
 
 void tst_Commands::colourDialog_data()

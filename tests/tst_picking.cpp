@@ -522,9 +522,9 @@ void tst_Picking::lostDragEnds()
         break;
     case LostRelease::Preview:
         frmTest = new TfrmTest;
-        QTimer::singleShot(0, frmTest, [] { frmTest->FormKeyDown(); });
+        whenShown(frmTest, [] { frmTest->FormKeyDown(); });
         QTest::keyClick(w.get(), Qt::Key_F12);
-        QCOMPARE(frmTest->result(), 1);
+        QTRY_VERIFY(frmTest->result() == 1 && !frmTest->isVisible());
         break;
     case LostRelease::ModalDialog: {
         // Any modal window, not only the program's own commands.

@@ -1,5 +1,5 @@
 // The desktop-portal picker against a stand-in portal of our own (portal_standin.py) on the
-// private session bus that CTest starts for this program with dbus-run-session: a colour, a
+// private session bus that CTest starts for this program (private_bus.py): a colour, a
 // cancel, the portal's errors, a portal that never answers and no portal at all. The main window
 // is checked through the same portal: a pick applied once, a failure told in the run's language.
 #include "Main.h"
@@ -94,8 +94,13 @@ private:
 void tst_PortalPicker::initTestCase()
 {
     QVERIFY2(QDBusConnection::sessionBus().isConnected(),
-             "no session bus: run this test under dbus-run-session");
+             "no session bus: run this test under tests/private_bus.py");
     QVERIFY(!portalRegistered());
+    // Nothing installed on the machine can be started on this bus: a desktop portal that the
+    // bus started on demand would answer in the stand-in's place, or where there should be none.
+    const QStringList activatable =
+        QDBusConnection::sessionBus().interface()->activatableServiceNames().value();
+    QCOMPARE(activatable, QStringList{u"org.freedesktop.DBus"_qs});
 }
 
 void tst_PortalPicker::cleanup()

@@ -8,12 +8,17 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QFontMetrics>
 #include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+
+#include <algorithm>
+#include <memory>
 
 namespace Accessibility {
 namespace {
@@ -56,6 +61,42 @@ private:
     QPointer<QScrollBar> channel_;
 };
 
+// A channel's scroll bar, as Qt presents one, except that its value changes can be held back
+// for a moment (see QuietValueChanges): Qt reports a value change only of an object that has a
+// value interface when the change happens.
+class ScrollBarInterface : public QAccessibleWidget, public QAccessibleValueInterface
+{
+public:
+    ScrollBarInterface(QScrollBar* bar, const bool* quiet)
+        : QAccessibleWidget(bar, QAccessible::ScrollBar), quiet_(quiet)
+    {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return *quiet_ ? nullptr : static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (type == QAccessible::Value)
+            return QString::number(bar()->value());
+        return QAccessibleWidget::text(type);
+    }
+
+    QVariant currentValue() const override { return bar()->value(); }
+    void setCurrentValue(const QVariant& value) override { bar()->setValue(value.toInt()); }
+    QVariant maximumValue() const override { return bar()->maximum(); }
+    QVariant minimumValue() const override { return bar()->minimum(); }
+    QVariant minimumStepSize() const override { return bar()->singleStep(); }
+
+private:
+    QScrollBar* bar() const { return static_cast<QScrollBar*>(widget()); }
+
+    const bool* quiet_;
+};
+
 // A spectrum or the swatch: a picture, named and described.
 class PictureInterface : public QAccessibleWidget, public QAccessibleImageInterface
 {
@@ -75,11 +116,142 @@ public:
     QPoint imagePosition() const override { return widget()->mapToGlobal(QPoint(0, 0)); }
 };
 
+// The hex box's text for assistive technology, read through the line edit's public API. Unlike
+// Qt's own interface, which reports an empty attribute run at every offset (a reader that merges
+// runs then loses the last character), one run covers the whole text: the box has a single font.
+class HexBoxInterface : public QAccessibleWidget,
+                        public QAccessibleTextInterface,
+                        public QAccessibleEditableTextInterface
+{
+public:
+    explicit HexBoxInterface(QLineEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText)
+    {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = !edit()->isReadOnly();
+        state.readOnly = edit()->isReadOnly();
+        state.selectableText = true;
+        return state;
+    }
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (type == QAccessible::Value)
+            return edit()->text();
+        return QAccessibleWidget::text(type);
+    }
+
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        if (selectionIndex != 0 || !edit()->hasSelectedText())
+            return;
+        *startOffset = edit()->selectionStart();
+        *endOffset = *startOffset + edit()->selectedText().size();
+    }
+    int selectionCount() const override { return edit()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override
+    {
+        setSelection(0, startOffset, endOffset);
+    }
+    void removeSelection(int selectionIndex) override
+    {
+        if (selectionIndex == 0)
+            edit()->deselect();
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override
+    {
+        if (selectionIndex == 0)
+            edit()->setSelection(startOffset, endOffset - startOffset);
+    }
+
+    int cursorPosition() const override { return edit()->cursorPosition(); }
+    void setCursorPosition(int position) override { edit()->setCursorPosition(position); }
+
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString all = edit()->text();
+        startOffset = std::clamp(startOffset, 0, int(all.size()));
+        endOffset = std::clamp(endOffset, startOffset, int(all.size()));
+        return all.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(edit()->text().size()); }
+
+    QRect characterRect(int offset) const override
+    {
+        // The box never scrolls (seven characters fit with room to spare): a character lies at
+        // the advance of the text before it, from the contents' left edge and Qt's margin.
+        const QString all = edit()->text();
+        if (offset < 0 || offset >= all.size())
+            return {};
+        const QFontMetrics metrics(edit()->font());
+        const QRect contents = edit()->contentsRect().marginsRemoved(edit()->textMargins());
+        const int left =
+            contents.left() + LineEditMargin + metrics.horizontalAdvance(all.left(offset));
+        const int top = contents.top() + (contents.height() - metrics.height()) / 2;
+        const QRect local(left, top, metrics.horizontalAdvance(all.at(offset)), metrics.height());
+        return QRect(edit()->mapToGlobal(local.topLeft()), local.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        const QPoint local = edit()->mapFromGlobal(point);
+        if (!edit()->rect().contains(local))
+            return -1;
+        return edit()->cursorPositionAt(local);
+    }
+    void scrollToSubstring(int, int) override {}
+
+    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    {
+        const int count = characterCount();
+        if (offset < 0 || offset > count) {
+            *startOffset = *endOffset = -1;
+            return {};
+        }
+        *startOffset = 0;
+        *endOffset = count;
+        return {};
+    }
+
+    void deleteText(int startOffset, int endOffset) override
+    {
+        replaceText(startOffset, endOffset, QString());
+    }
+    void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+    void replaceText(int startOffset, int endOffset, const QString& text) override
+    {
+        if (edit()->isReadOnly())
+            return;
+        // Through the selection, as typing would: the undo history and the length limit hold.
+        edit()->setSelection(startOffset, endOffset - startOffset);
+        edit()->insert(text);
+    }
+
+private:
+    // What QLineEdit keeps between its contents rectangle and its text, on either side.
+    static constexpr int LineEditMargin = 2;
+
+    QLineEdit* edit() const { return static_cast<QLineEdit*>(widget()); }
+};
+
 struct Registered
 {
     QAccessible::Role role = QAccessible::Graphic;
     QPointer<QScrollBar> channel; // for a slider
     int announcedValue = -1;
+    // For a scroll bar: its value changes are held back (the flag lives as long as the entry).
+    std::shared_ptr<bool> quiet = std::make_shared<bool>(false);
 };
 
 QHash<const QObject*, Registered>& registry()
@@ -99,6 +271,10 @@ QAccessibleInterface* factory(const QString&, QObject* object)
         return new ChannelBarInterface(widget, found->channel);
     case QAccessible::Graphic:
         return new PictureInterface(widget);
+    case QAccessible::EditableText:
+        return new HexBoxInterface(static_cast<QLineEdit*>(widget));
+    case QAccessible::ScrollBar:
+        return new ScrollBarInterface(static_cast<QScrollBar*>(widget), found->quiet.get());
     default:
         return new QAccessibleWidget(widget, found->role);
     }
@@ -113,7 +289,7 @@ void enrol(QWidget* control, QAccessible::Role role, QScrollBar* channel = nullp
     }();
     Q_UNUSED(installed);
 
-    registry().insert(control, Registered{role, channel, -1});
+    registry().insert(control, Registered{role, channel, -1, std::make_shared<bool>(false)});
     QObject::connect(control, &QObject::destroyed, [](QObject* gone) { registry().remove(gone); });
 }
 
@@ -140,6 +316,11 @@ void describeMainWindow(TfrmMain& w, bool swedish)
     w.sbR->setAccessibleName(text(Texts::RedWord));
     w.sbG->setAccessibleName(text(Texts::GreenWord));
     w.sbB->setAccessibleName(text(Texts::BlueWord));
+    // A reader names a control by its label, when it has one: the word alone there too, so
+    // the name is not followed by the number again before the value.
+    w.lblR->setAccessibleName(text(Texts::RedWord));
+    w.lblG->setAccessibleName(text(Texts::GreenWord));
+    w.lblB->setAccessibleName(text(Texts::BlueWord));
 
     w.pbR->setAccessibleName(text(Texts::RedBarName));
     w.pbG->setAccessibleName(text(Texts::GreenBarName));
@@ -152,6 +333,9 @@ void describeMainWindow(TfrmMain& w, bool swedish)
     describe(w.pbColor, Texts::SwatchDescription);
     describe(w.ImageSpectrum1, Texts::SpectrumDescription);
     describe(w.ImageSpectrum2, Texts::SpectrumDescription);
+    describe(w.sbR, Texts::ChannelScrollBarTip);
+    describe(w.sbG, Texts::ChannelScrollBarTip);
+    describe(w.sbB, Texts::ChannelScrollBarTip);
     describe(w.txtHexValue, Texts::HexValueTip);
     describe(w.btnWebSafe, Texts::WebSafeTip);
     describe(w.btnColorPicker, Texts::ColorPickerTip);
@@ -172,8 +356,6 @@ void colourShown(TfrmMain& w, const QString& hexCode)
     if (w.pbColor->accessibleName() != name)
         w.pbColor->setAccessibleName(name);
 
-    if (!QAccessible::isActive())
-        return;
     for (QWidget* bar : {static_cast<QWidget*>(w.pbR), static_cast<QWidget*>(w.pbG),
                          static_cast<QWidget*>(w.pbB)}) {
         const auto found = registry().find(bar);
@@ -188,15 +370,42 @@ void colourShown(TfrmMain& w, const QString& hexCode)
     }
 }
 
+void enrolHexBox(QLineEdit* hexBox)
+{
+    enrol(hexBox, QAccessible::EditableText);
+}
+
+void enrolScrollBar(QScrollBar* bar)
+{
+    enrol(bar, QAccessible::ScrollBar);
+}
+
+QuietValueChanges::QuietValueChanges(QScrollBar* bar)
+{
+    const auto found = registry().constFind(bar);
+    if (found != registry().constEnd()) {
+        quiet_ = found->quiet;
+        *quiet_ = true;
+    }
+}
+
+QuietValueChanges::~QuietValueChanges()
+{
+    if (quiet_)
+        *quiet_ = false;
+}
+
 void enrolNotification(QWidget* announcer)
 {
     enrol(announcer, QAccessible::Notification);
 }
 
-void describePreview(QWidget& preview)
+void describePreview(QWidget& preview, const QString& hexCode)
 {
     const bool swedish = Toolz::UseSwedish();
-    preview.setAccessibleName(Texts::text(Texts::PreviewName, swedish));
+    preview.setAccessibleName(
+        Texts::previewName(Texts::text(Texts::PreviewName, swedish),
+                           Texts::swatchName(Texts::text(Texts::SwatchWord, swedish), hexCode)));
     preview.setAccessibleDescription(Texts::text(Texts::PreviewDescription, swedish));
 }
 

@@ -9,7 +9,11 @@
 // here; Qt creates them when an assistive client first asks, never while nobody listens.
 #include <QString>
 
+#include <memory>
+
 class TfrmMain;
+class QLineEdit;
+class QScrollBar;
 class QWidget;
 
 namespace Accessibility {
@@ -22,10 +26,35 @@ void describeMainWindow(TfrmMain& window, bool swedish);
 // values, each with the change event a client that follows it listens for.
 void colourShown(TfrmMain& window, const QString& hexCode);
 
+// The hex box's text for assistive technology. Called before its text is first set: Qt keeps
+// the first interface it makes, and setting a text may make one.
+void enrolHexBox(QLineEdit* hexBox);
+
+// A channel's scroll bar, whose value changes can be held back (QuietValueChanges). Called
+// before anything can ask for its interface.
+void enrolScrollBar(QScrollBar* bar);
+
+// While one lives, a screen reader is not told of the scroll bar's value changes. For a command
+// that moves the focus to the bar and then changes its value: the reader reads the bar, new
+// value and all, when it takes up the focus, and a value event after that would have it say the
+// number once more.
+class QuietValueChanges
+{
+public:
+    explicit QuietValueChanges(QScrollBar* bar);
+    ~QuietValueChanges();
+    QuietValueChanges(const QuietValueChanges&) = delete;
+    QuietValueChanges& operator=(const QuietValueChanges&) = delete;
+
+private:
+    std::shared_ptr<bool> quiet_;
+};
+
 // `announcer` reaches assistive technology as a notification named by its accessible name.
 void enrolNotification(QWidget* announcer);
 
-// The full-screen preview's name and description in the run's language; its title stays.
-void describePreview(QWidget& preview);
+// The full-screen preview's name, with the code of the colour it shows, and its description in
+// the run's language; its title stays.
+void describePreview(QWidget& preview, const QString& hexCode);
 
 } // namespace Accessibility

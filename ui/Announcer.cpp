@@ -3,6 +3,8 @@
 #include "Accessibility.h"
 
 #include <QAccessible>
+#include <QEvent>
+#include <QTimer>
 
 Announcer::Announcer(QWidget* parent) : QWidget(parent)
 {
@@ -17,6 +19,27 @@ Announcer::Announcer(QWidget* parent) : QWidget(parent)
 void Announcer::announce(const QString& message)
 {
     lastMessage_ = message;
+    waiting_ = !window()->isActiveWindow();
+    if (!waiting_)
+        send(message);
+}
+
+bool Announcer::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate && waiting_) {
+        // Once Qt has also given the focus back, which a reader presents first.
+        QTimer::singleShot(0, this, [this] {
+            if (waiting_ && window()->isActiveWindow()) {
+                waiting_ = false;
+                send(lastMessage_);
+            }
+        });
+    }
+    return QWidget::event(event);
+}
+
+void Announcer::send(const QString& message)
+{
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     QAccessibleAnnouncementEvent event(this, message);
     QAccessible::updateAccessibility(&event);

@@ -19,12 +19,22 @@ public:
     // Lies in the top left corner of `parent`, under its other children.
     explicit Announcer(QWidget* parent);
 
-    // Hands `message` to assistive technology, once, even when it repeats the last one.
+    // Hands `message` to assistive technology, once, even when it repeats the last one. While
+    // another window holds the activation (a dialog closing, the screen picker), the message
+    // waits until this window is active again: a reader presents the window coming back with
+    // priority and would cut a message given before it short. A newer message replaces one
+    // that waits.
     void announce(const QString& message);
 
     // The last message announced (empty before the first).
     [[nodiscard]] QString lastMessage() const { return lastMessage_; }
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    void send(const QString& message);
+
     QString lastMessage_;
+    bool waiting_ = false;
 };

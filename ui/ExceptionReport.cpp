@@ -1,6 +1,8 @@
 #include "ExceptionReport.h"
 
 #include "ApplicationTitle.h"
+#include "Texts.h"
+#include "Toolz.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -10,7 +12,7 @@
 void ReportException(const QString& message)
 {
     const QString text =
-        message.isEmpty() ? QStringLiteral("An unexpected error occurred.") : message;
+        message.isEmpty() ? Texts::text(Texts::UnexpectedError, Toolz::UseSwedish()) : message;
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         std::fprintf(stderr, "tintwell: %s\n", qUtf8Printable(text));
         return;

@@ -4,5 +4,6 @@
 // Exceptions must never unwind through Qt.
 #include <QString>
 
-// An empty message (an exception that carries none) is reported with a text of its own.
+// An empty message (an exception that carries none) is reported with the text table's text for
+// it, in the run's language.
 void ReportException(const QString& message);

@@ -18,6 +18,7 @@
 #include "Test.h"
 #include "Texts.h"
 #include "Toolz.h"
+#include "WindowPlacement.h"
 
 #include "ApplicationTitle.h"
 #include "MessageBox.h"
@@ -35,9 +36,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 TfrmMain* frmMain = nullptr;
 bool RefreshBlocked = false;
@@ -124,7 +127,31 @@ FormToolz::ControlBounds boundsOf(const MainLayout::Place& place)
 
 } // namespace
 
-TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
+// Spans one command. When the outermost one ends (Lighter clicks Web-Safe on its way), a screen
+// reader hears the colour it left, once; a command that ends in an exception says nothing.
+class TfrmMain::CommandResult
+{
+public:
+    explicit CommandResult(TfrmMain& window)
+        : window_(window), exceptions_(std::uncaught_exceptions())
+    {
+        ++window_.commandDepth_;
+    }
+    ~CommandResult()
+    {
+        --window_.commandDepth_;
+        if (std::uncaught_exceptions() == exceptions_)
+            window_.announceColour();
+    }
+    CommandResult(const CommandResult&) = delete;
+    CommandResult& operator=(const CommandResult&) = delete;
+
+private:
+    TfrmMain& window_;
+    int exceptions_;
+};
+
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), placement_(new WindowPlacement(this))
 {
     // A new window starts as the program does: nothing blocked, exact colours.
     RefreshBlocked = false;
@@ -199,11 +226,19 @@ void TfrmMain::createControls()
     addAction(mnuMainFilePaste);
     addAction(mnuMainFileQuit);
     addAction(mnuMainHelpAbout);
+    // F10 opens the first menu, as in most desktop programs; Alt alone still only marks it.
+    auto* openMenu = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(openMenu, &QShortcut::activated, this, [this] {
+        endDrags();
+        mnuMain->setActiveAction(mnuMainFile->menuAction());
+    });
 
     client_ = new ClientArea(this);
     client_->setFixedSize(MainLayout::Client);
     client_->setFont(windowFont());
     setCentralWidget(client_);
+    // Beside the client rather than on it, whose children are the layout table's controls.
+    announcer_ = new Announcer(this);
 
     using MainLayout::Place;
     const auto label = [this](const QString& caption, const Place& place) {
@@ -223,6 +258,7 @@ void TfrmMain::createControls()
     };
     const auto scrollBar = [this](const Place& place) {
         auto* control = new ChannelScrollBar(client_);
+        Accessibility::enrolScrollBar(control);
         control->setGeometry(place.bounds);
         control->setRange(0, 255);
         control->setSingleStep(1);
@@ -255,10 +291,12 @@ void TfrmMain::createControls()
     sbR = scrollBar(MainLayout::sbR);
     sbG = scrollBar(MainLayout::sbG);
     sbB = scrollBar(MainLayout::sbB);
-    txtHexValue = new QLineEdit(QString::fromUtf16(Texts::InitialHexCode), client_);
+    txtHexValue = new QLineEdit(client_);
+    Accessibility::enrolHexBox(txtHexValue);
+    txtHexValue->setText(QString::fromUtf16(Texts::InitialHexCode));
     txtHexValue->setGeometry(MainLayout::txtHexValue.bounds);
     txtHexValue->setMaxLength(7);
-    txtHexValue->setFont(hexBoxFont(QFontDatabase::systemFont(QFontDatabase::FixedFont)));
+    setHexBoxFont(*txtHexValue, QFontDatabase::systemFont(QFontDatabase::FixedFont));
     btnWebSafe = button(swedishText(Texts::WebSafeButton), MainLayout::btnWebSafe);
     btnColorPicker = button(swedishText(Texts::ColorPickerButton), MainLayout::btnColorPicker);
     btnLighter = button(swedishText(Texts::LighterButton), MainLayout::btnLighter);
@@ -344,7 +382,7 @@ void TfrmMain::runFormCreate()
     } catch (const std::exception& error) {
         ReportException(QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        ReportException(QStringLiteral("Unknown error"));
+        ReportException(QString());
     }
 }
 
@@ -457,8 +495,11 @@ void TfrmMain::txtHexValueKeyPress(QChar& Key)
         return;
     Key = QChar();
     const auto channels = Toolz::ReadHexCode(txtHexValue->text());
-    if (!channels)
+    if (!channels) {
+        announcer_->announce(chosenText(Texts::NotAColourCode));
         return;
+    }
+    CommandResult result(*this);
     // Selected before the refresh, which drops the selection when it rewrites the text.
     txtHexValue->selectAll();
     setColor(channels->red, channels->green, channels->blue);
@@ -482,6 +523,7 @@ void TfrmMain::setColor(TColor color)
 
 void TfrmMain::btnWebSafeClick()
 {
+    CommandResult result(*this);
     const TColor shown = currentColor();
     setColor(FormToolz::WebSafeChannel(FormToolz::RedOf(shown)),
              FormToolz::WebSafeChannel(FormToolz::GreenOf(shown)),
@@ -490,25 +532,32 @@ void TfrmMain::btnWebSafeClick()
 
 void TfrmMain::btnColorPickerClick()
 {
+    bool accepted = false;
     {
         RefreshBlock block;
         colorDialog()->setCurrentColor(FormToolz::toQColor(currentColor()));
         endDrags();
         // Still blocked here, so the whole command draws one refresh, after the dialog.
-        if (ColorDialog->exec() == QDialog::Accepted)
+        accepted = ColorDialog->exec() == QDialog::Accepted;
+        if (accepted)
             setColor(FormToolz::fromQColor(ColorDialog->selectedColor()));
     }
     RefreshDisplay();
+    // A cancel changes nothing; the focus coming back to the button says enough.
+    if (accepted)
+        announceColour();
 }
 
 void TfrmMain::btnLighterClick()
 {
+    CommandResult result(*this);
     btnWebSafe->click();
     setColor(sbR->value() + ChannelStep, sbG->value() + ChannelStep, sbB->value() + ChannelStep);
 }
 
 void TfrmMain::btnDarkerClick()
 {
+    CommandResult result(*this);
     btnWebSafe->click();
     setColor(sbR->value() - ChannelStep, sbG->value() - ChannelStep, sbB->value() - ChannelStep);
 }
@@ -523,20 +572,34 @@ void TfrmMain::pbColorDblClick()
 void TfrmMain::FormKeyDown(int Key, Qt::KeyboardModifiers)
 {
     if (Key == Qt::Key_Escape) {
+        CommandResult result(*this);
+        const bool focusMoves = !sbR->hasFocus();
         sbR->setFocus(Qt::OtherFocusReason);
+        // A reader reads the red bar with the focus, after this command: at its new value.
+        std::optional<Accessibility::QuietValueChanges> quiet;
+        if (focusMoves)
+            quiet.emplace(sbR);
         setColor(clBlack);
     }
     if (Key == Qt::Key_F8) {
+        CommandResult result(*this);
         WebSafeView = !WebSafeView;
         RefreshDisplay();
         RegenerateSpectra();
     }
     if (Key == Qt::Key_F12) {
-        if (frmTest) {
-            endDrags();
-            frmTest->setColor(currentColor());
-            frmTest->ShowModal(this);
-        }
+        // Shown once the key has been delivered: a modal loop run here would run inside the key
+        // preview, and a control that went away during it would still be handed the key.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (frmTest) {
+                    endDrags();
+                    frmTest->setColor(currentColor());
+                    frmTest->ShowModal(this);
+                }
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -544,8 +607,10 @@ void TfrmMain::mnuMainFilePickClick()
 {
     endDrags();
     if (!screenPick_) {
-        screenPick_ = new ScreenPickCommand(
-            this, [this](QRgb colour) { setColor(qRed(colour), qGreen(colour), qBlue(colour)); });
+        screenPick_ = new ScreenPickCommand(this, [this](QRgb colour) {
+            CommandResult result(*this);
+            setColor(qRed(colour), qGreen(colour), qBlue(colour));
+        });
     }
     screenPick_->run();
 }
@@ -585,7 +650,7 @@ void TfrmMain::pbColorContextMenu(const QPoint& at)
 void TfrmMain::copyColorCode(const QString& code)
 {
     QGuiApplication::clipboard()->setText(code);
-    announceColourCode(Texts::codeAnnouncement(chosenText(Texts::CopiedWord), code));
+    announcer_->announce(Texts::codeAnnouncement(chosenText(Texts::CopiedWord), code));
 }
 
 void TfrmMain::mnuMainFilePasteClick()
@@ -594,7 +659,7 @@ void TfrmMain::mnuMainFilePasteClick()
     const ColorFormat::ReadResult read = ColorFormat::read(text);
     if (read.colour) {
         setColor(read.colour->red, read.colour->green, read.colour->blue);
-        announceColourCode(
+        announcer_->announce(
             Texts::codeAnnouncement(chosenText(Texts::PastedWord), txtHexValue->text()));
         return;
     }
@@ -609,20 +674,6 @@ void TfrmMain::mnuMainFilePasteClick()
                                       found);
     endDrags();
     platform::MessageBoxW(this, message, platform::ApplicationTitle());
-}
-
-Announcer* TfrmMain::announcer()
-{
-    if (!announcer_) {
-        announcer_ = new Announcer(client_);
-        announcer_->show();
-    }
-    return announcer_;
-}
-
-void TfrmMain::announceColourCode(const QString& message)
-{
-    announcer()->announce(message);
 }
 
 void TfrmMain::mnuMainFileQuitClick()
@@ -658,6 +709,7 @@ void TfrmMain::controlMouseUp(ImageView* control, int X, int Y)
 {
     if (control->Tag == 1) {
         control->Tag = 0;
+        CommandResult result(*this);
         PickFrom(control, X, Y);
     }
     confinement_.free();
@@ -668,6 +720,17 @@ void TfrmMain::PickFrom(ImageView* control, int X, int Y)
     // Where the pointer cannot be held inside the control, the nearest pixel inside is read.
     const QPoint at = PointerConfinement::clampToControl(control, QPoint(X, Y));
     setColor(control->pixel(at.x(), at.y()));
+}
+
+void TfrmMain::announceColour()
+{
+    if (commandDepth_ > 0)
+        return;
+    const TColor shown = currentColor();
+    announcer_->announce(
+        Texts::swatchName(chosenText(Texts::SwatchWord),
+                          Toolz::WriteHexCode(FormToolz::RedOf(shown), FormToolz::GreenOf(shown),
+                                              FormToolz::BlueOf(shown))));
 }
 
 void TfrmMain::endDrags()
@@ -769,16 +832,6 @@ void TfrmMain::changeEvent(QEvent* event)
 
 void TfrmMain::showEvent(QShowEvent* event)
 {
-    if (!centred_) {
-        centred_ = true;
-        if (const QScreen* shownOn = screen()) {
-            // Centred; on a screen smaller than the window, its top left corner (title bar
-            // and menu) stays on the screen.
-            const QRect available = shownOn->availableGeometry();
-            QRect frame = frameGeometry();
-            frame.moveCenter(available.center());
-            move(std::max(frame.left(), available.left()), std::max(frame.top(), available.top()));
-        }
-    }
+    placement_->shown();
     QMainWindow::showEvent(event);
 }

@@ -16,6 +16,7 @@
 class Announcer;
 class ClientArea;
 class ScreenPickCommand;
+class WindowPlacement;
 class ImageControl;
 class ImageView;
 class KeyPreview;
@@ -142,11 +143,12 @@ public:
 
     [[nodiscard]] const PointerConfinement& confinement() const { return confinement_; }
 
+    // What a screen reader hears without a move of the focus: the colour each command leaves,
+    // "not a colour code" after Enter on a bad code.
+    [[nodiscard]] Announcer* announcer() const { return announcer_; }
+
     // The screen-pick command, once F9 or its menu item has been used (null before).
     [[nodiscard]] ScreenPickCommand* screenPick() const { return screenPick_; }
-
-    // What tells the screen reader about a copied or pasted code. Made on first use.
-    [[nodiscard]] Announcer* announcer();
 
 protected:
     bool event(QEvent* event) override;
@@ -154,6 +156,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    class CommandResult;
+
     void createControls();
     void wireHandlers();
     void runFormCreate();
@@ -165,16 +169,17 @@ private:
     void PickFrom(ImageView* control, int X, int Y);
     // Replaces a menu's items with the current colour's codes, each copying itself.
     void fillCopyAsItems(QMenu* menu);
-    // What was copied or pasted, for the screen reader.
-    void announceColourCode(const QString& message);
+    // Tells a screen reader the current colour, unless a command is still under way.
+    void announceColour();
 
     ClientArea* client_ = nullptr;
     PointerConfinement confinement_;
     ScreenPickCommand* screenPick_ = nullptr;
     QMenu* swatchMenu_ = nullptr;
     Announcer* announcer_ = nullptr;
+    int commandDepth_ = 0;
     int refreshCount_ = 0;
-    bool centred_ = false;
+    WindowPlacement* placement_ = nullptr;
     std::unique_ptr<KeyPreview> keyPreview_;
 };
 

@@ -5,6 +5,7 @@
 #include "FormToolz.h"
 #include "TaskbarHint.h"
 #include "Texts.h"
+#include "Toolz.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -52,7 +53,11 @@ int TfrmTest::ShowModal(QWidget* over)
         setGeometry(screen->geometry());
     }
     setWindowState(Qt::WindowFullScreen);
-    Accessibility::describePreview(*this);
+    const QColor shown = FormToolz::toQColor(color_);
+    Accessibility::describePreview(*this,
+                                   Toolz::WriteHexCode(static_cast<std::uint8_t>(shown.red()),
+                                                       static_cast<std::uint8_t>(shown.green()),
+                                                       static_cast<std::uint8_t>(shown.blue())));
     return exec();
 }
 
