@@ -102,6 +102,47 @@ QString missingDisplay(const Environment& env)
     return {};
 }
 
+QString noScreen(const Environment& env)
+{
+    const QString platform =
+        QString::fromLocal8Bit(env.platform.isEmpty() ? QByteArray("xcb") : env.platform)
+            .section(u':', 0, 0);
+    QString wayOut;
+    if (!env.display.isEmpty() && !platform.startsWith(u"xcb"))
+        wayOut = QStringLiteral("run with QT_QPA_PLATFORM=xcb for the X display \"%1\"")
+                     .arg(QString::fromLocal8Bit(env.display));
+    else if (!env.waylandDisplay.isEmpty() && !platform.startsWith(u"wayland"))
+        wayOut = QStringLiteral("run with QT_QPA_PLATFORM=wayland for the Wayland display \"%1\"")
+                     .arg(QString::fromLocal8Bit(env.waylandDisplay));
+    else
+        wayOut = screenshotHint;
+    return QStringLiteral("the Qt platform \"%1\" has no screen; %2").arg(platform, wayOut);
+}
+
+QString scaleFactorWarning(const char* name, const QByteArray& value)
+{
+    constexpr double smallest = 0.25;
+    constexpr double largest = 8;
+    const bool perScreen = qstrcmp(name, "QT_SCREEN_SCALE_FACTORS") == 0;
+    const QList<QByteArray> factors = perScreen ? value.split(';') : QList<QByteArray>{value};
+    bool reasonable = true;
+    for (const QByteArray& entry : factors) {
+        const QByteArray factor = perScreen ? entry.mid(entry.lastIndexOf('=') + 1) : entry;
+        if (factor.trimmed().isEmpty())
+            continue;
+        bool ok = false;
+        const double number = factor.toDouble(&ok);
+        // Written so that NaN is not within the range either.
+        reasonable = reasonable && ok && number >= smallest && number <= largest;
+    }
+    if (reasonable)
+        return {};
+    return QStringLiteral("ignoring %1=\"%2\": a scale factor is a number from %3 to %4")
+        .arg(QLatin1String(name), QString::fromLocal8Bit(value))
+        .arg(smallest)
+        .arg(largest);
+}
+
 QString failureLine(const Environment& env, const QList<Message>& messages, const QString& fatal)
 {
     // Qt tries each platform in turn and logs one line per platform that failed, after the
@@ -231,6 +272,16 @@ Guard::Guard(const Environment& env)
 
 Guard::~Guard()
 {
+    release();
+}
+
+void Guard::dismiss()
+{
+    {
+        GuardState& s = state();
+        const std::lock_guard lock(s.mutex);
+        s.held.clear();
+    }
     release();
 }
 

@@ -31,6 +31,15 @@ struct Environment
 // Qt would look for one), else nothing.
 [[nodiscard]] QString missingDisplay(const Environment& env);
 
+// One line for a platform that started without any screen, naming it and the display that could
+// be used instead.
+[[nodiscard]] QString noScreen(const Environment& env);
+
+// One warning line when the scale-factor variable `name` (QT_SCALE_FACTOR, or
+// QT_SCREEN_SCALE_FACTORS with its ";"-separated, optionally "SCREEN="-named factors) holds
+// anything but numbers from 0.25 to 8; else nothing. An empty value is as good as none.
+[[nodiscard]] QString scaleFactorWarning(const char* name, const QByteArray& value);
+
 // One message Qt logged while it was starting, with its category ("default" for plain ones).
 struct Message
 {
@@ -55,6 +64,8 @@ public:
     Guard& operator=(const Guard&) = delete;
 
     void release();
+    // Releases without passing on the messages held: the caller reports the failure itself.
+    void dismiss();
 
 private:
     bool active_ = false;

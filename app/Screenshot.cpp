@@ -22,10 +22,18 @@ QString failure(const QString& path, const QString& why)
 }
 
 // The picture is encoded in memory first: the format handlers would report a failed write in
-// lines of their own, and a pipe's reader gets the picture in one piece.
+// lines of their own, and a pipe's reader gets the picture in one piece. The file is unbuffered:
+// a disk that fills up part-way takes part of a write without an error, and only the next write
+// says why the rest does not fit.
 QString writeTo(QFileDevice& file, const QByteArray& data, const QString& path)
 {
-    if (file.write(data) != data.size() || !file.flush())
+    for (qsizetype done = 0; done < data.size();) {
+        const qint64 written = file.write(data.constData() + done, data.size() - done);
+        if (written <= 0)
+            return failure(path, file.errorString());
+        done += written;
+    }
+    if (!file.flush())
         return failure(path, file.errorString());
     return {};
 }
@@ -87,7 +95,7 @@ QString write(const QImage& image, const QString& path, const QByteArray& format
 
     // A regular file, or none yet: the picture appears whole or not at all.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failure(path, file.errorString());
     if (const QString error = writeTo(file, data, path); !error.isEmpty()) {
         file.cancelWriting();

@@ -8,6 +8,8 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -20,6 +22,29 @@ constexpr std::array<std::string_view, 22> QtOptions = {
     "nograb", "dograb", "sync", "style", "stylesheet", "widgetcount", "qmljsdebugger"};
 // clang-format on
 
+// Our options, each one line: its name, a short name, what its value is (for the usage error
+// when it is missing; empty for an option that takes none) and whether it chooses what the run
+// does, which two options cannot both do.
+struct Option
+{
+    std::string_view name;
+    std::string_view shortName;
+    std::string_view value;
+    bool action = false;
+};
+
+// clang-format off
+constexpr std::array Options = {
+    Option{"--help",       "-h", {},                                   false},
+    Option{"--version",    {},   {},                                   false},
+    Option{"--screenshot", {},   "the name of the image file to write", true},
+    Option{"--pick",       {},   {},                                   true},
+    Option{"--format",     {},   "the name of a format or a template", false},
+    Option{"--colour",     {},   "a colour code",                      false},
+    Option{"--color",      {},   "a colour code",                      false},
+};
+// clang-format on
+
 bool isQtOption(QByteArray arg)
 {
     arg = arg.mid(arg.startsWith("--") ? 2 : 1);
@@ -30,84 +55,107 @@ bool isQtOption(QByteArray arg)
     return std::find(QtOptions.begin(), QtOptions.end(), name) != QtOptions.end();
 }
 
-// The value of the option `name` at argv[i], given as "NAME=VALUE" or as "NAME VALUE" (then `i`
-// moves past the value); nothing when argv[i] is another option. An empty value when there is
-// none: an option after it is not taken for its value ("--screenshot --help").
-std::optional<QByteArray> optionValue(const char* name, int argc, const char* const* argv, int& i)
+// "-x", "--name", "--name=value": not "-", "--" or a plain argument.
+bool looksLikeOption(const QByteArray& arg)
+{
+    return arg.startsWith('-') && arg != "-" && arg != "--";
+}
+
+std::string_view view(const QByteArray& bytes)
+{
+    return {bytes.constData(), std::size_t(bytes.size())};
+}
+
+// The option of ours that argv[i] is, and its value for one that takes a value: given as
+// "NAME=VALUE" or as "NAME VALUE" (then `i` moves past the value). The value is empty when there
+// is none: an option after it is not taken for its value ("--screenshot --help").
+const Option* match(int argc, const char* const* argv, int& i, QByteArray& value)
 {
     const QByteArray arg(argv[i]);
-    if (arg == name) {
-        if (i + 1 < argc && !QByteArray(argv[i + 1]).startsWith("--"))
-            return QByteArray(argv[++i]);
-        return QByteArray();
+    for (const Option& option : Options) {
+        if (view(arg) == option.name ||
+            (!option.shortName.empty() && view(arg) == option.shortName)) {
+            if (!option.value.empty() && i + 1 < argc && !QByteArray(argv[i + 1]).startsWith("--"))
+                value = argv[++i];
+            return &option;
+        }
+        if (!option.value.empty() &&
+            arg.startsWith(QByteArray(option.name.data(), qsizetype(option.name.size())) + '=')) {
+            value = arg.mid(qsizetype(option.name.size()) + 1);
+            return &option;
+        }
     }
-    const QByteArray prefix = QByteArray(name) + '=';
-    if (arg.startsWith(prefix))
-        return arg.mid(prefix.size());
-    return std::nullopt;
+    return nullptr;
+}
+
+QString name(const Option& option)
+{
+    return QString::fromLatin1(option.name.data(), qsizetype(option.name.size()));
 }
 
 } // namespace
 
 StartupOptions parseStartupOptions(int argc, const char* const* argv)
 {
-    bool help = false;
-    bool version = false;
-    bool pick = false;
-    int screenshots = 0;
-    QString path;
+    // The options given, in the order of their first appearance, with their values.
+    std::vector<std::pair<const Option*, QByteArrayList>> given;
     QString error;
-    QStringList unknown;
-    std::optional<QString> formatText;
-    std::optional<QString> colourText;
+    StartupOptions options;
     const auto usageError = [&error](const QString& line) {
         if (error.isEmpty())
             error = line;
     };
 
-    // Both spellings are one option.
-    const auto colourValue = [argc, argv](int& i) {
-        const auto british = optionValue("--colour", argc, argv, i);
-        return british ? british : optionValue("--color", argc, argv, i);
-    };
-
     for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (arg == "--help" || arg == "-h") {
-            help = true;
-        } else if (arg == "--version") {
-            version = true;
-        } else if (arg == "--pick") {
-            pick = true;
-        } else if (const auto value = optionValue("--screenshot", argc, argv, i)) {
-            if (value->isEmpty())
-                usageError(
-                    QStringLiteral("--screenshot needs the name of the image file to write"));
-            else if (++screenshots == 1)
-                path = QFile::decodeName(*value);
-            else
-                usageError(QStringLiteral("--screenshot is given more than once"));
-        } else if (const auto name = optionValue("--format", argc, argv, i)) {
-            if (name->isEmpty())
-                usageError(QStringLiteral("--format needs the name of a format or a template"));
-            else if (formatText)
-                usageError(QStringLiteral("--format is given more than once"));
-            else
-                formatText = QString::fromLocal8Bit(*name);
-        } else if (const auto code = colourValue(i)) {
-            if (code->isEmpty())
-                usageError(QStringLiteral("--colour needs a colour code"));
-            else if (colourText)
-                usageError(QStringLiteral("--colour is given more than once"));
-            else
-                colourText = QString::fromLocal8Bit(*code);
-        } else if (arg.startsWith("--") && arg.size() > 2 && !isQtOption(arg)) {
-            unknown << QString::fromLocal8Bit(arg);
+        QByteArray value;
+        const Option* option = match(argc, argv, i, value);
+        if (!option) {
+            const QByteArray arg(argv[i]);
+            if (looksLikeOption(arg) && !isQtOption(arg))
+                options.unknownOptions << QString::fromLocal8Bit(arg);
+            options.otherArguments << QString::fromLocal8Bit(arg);
+            continue;
         }
+        auto seen = std::find_if(given.begin(), given.end(),
+                                 [option](const auto& entry) { return entry.first == option; });
+        if (seen == given.end())
+            seen = given.insert(given.end(), {option, {}});
+        if (option->value.empty())
+            continue;
+        if (value.isEmpty())
+            usageError(
+                QStringLiteral("%1 needs %2")
+                    .arg(name(*option), QString::fromLatin1(option->value.data(),
+                                                            qsizetype(option->value.size()))));
+        else if (seen->second.size() == 1)
+            usageError(QStringLiteral("%1 is given more than once").arg(name(*option)));
+        seen->second << value;
     }
 
+    const auto has = [&given](std::string_view name) {
+        return std::any_of(given.begin(), given.end(),
+                           [name](const auto& entry) { return entry.first->name == name; });
+    };
+    const auto valueOf = [&given](std::string_view name) {
+        for (const auto& [option, values] : given) {
+            if (option->name == name && !values.isEmpty())
+                return values.first();
+        }
+        return QByteArray();
+    };
+
+    QStringList actions;
+    for (const auto& [option, values] : given) {
+        if (option->action)
+            actions << name(*option);
+    }
+    if (actions.size() > 1)
+        usageError(QStringLiteral("%1 cannot be used together").arg(actions.join(u" and ")));
+
+    const bool screenshot = has("--screenshot");
+    const QString path = QFile::decodeName(valueOf("--screenshot"));
     QByteArray format;
-    if (screenshots == 1) {
+    if (screenshot && error.isEmpty()) {
         format = Screenshot::formatFor(path);
         if (format.isEmpty())
             usageError(QStringLiteral("--screenshot cannot write \"%1\" files; the file name's "
@@ -116,47 +164,51 @@ StartupOptions parseStartupOptions(int argc, const char* const* argv)
                                 QString::fromLatin1(Screenshot::writableFormats().join(", "))));
     }
 
+    // --format for --pick; --colour (or --color) for the window or a screenshot.
     ColorFormat::Pattern pickFormat;
-    std::optional<ColorFormat::Rgb> colour;
-    if (formatText) {
+    if (has("--format")) {
         QString why;
-        if (const auto pattern = ColorFormat::Pattern::fromText(*formatText, &why))
+        if (const auto pattern =
+                ColorFormat::Pattern::fromText(QString::fromLocal8Bit(valueOf("--format")), &why))
             pickFormat = *pattern;
         else
             usageError(QStringLiteral("--format: ") + why);
-        if (!pick)
+        if (!has("--pick"))
             usageError(QStringLiteral("--format goes with --pick"));
     }
-    if (colourText) {
-        const ColorFormat::ReadResult read = ColorFormat::read(*colourText);
+    std::optional<ColorFormat::Rgb> colour;
+    if (has("--colour") && has("--color"))
+        usageError(QStringLiteral("--colour is given more than once"));
+    if (has("--colour") || has("--color")) {
+        const QString code =
+            QString::fromLocal8Bit(has("--colour") ? valueOf("--colour") : valueOf("--color"));
+        const ColorFormat::ReadResult read = ColorFormat::read(code);
         if (read.colour)
             colour = read.colour;
         else if (read.error == ColorFormat::ReadError::Transparent)
             usageError(QStringLiteral("--colour \"%1\" is partly transparent; only opaque colours "
                                       "can be shown")
-                           .arg(ColorFormat::excerpt(*colourText)));
+                           .arg(ColorFormat::excerpt(code)));
         else
             usageError(QStringLiteral("--colour cannot read \"%1\" as a colour code")
-                           .arg(ColorFormat::excerpt(*colourText)));
-        if (pick && screenshots == 0)
+                           .arg(ColorFormat::excerpt(code)));
+        if (has("--pick"))
             usageError(QStringLiteral("--colour goes with the window or --screenshot, not --pick"));
     }
 
-    StartupOptions options;
-    options.unknownOptions = unknown;
-    if (help) {
+    if (has("--help")) {
         options.action = StartupOptions::Action::Help;
-    } else if (version) {
+    } else if (has("--version")) {
         options.action = StartupOptions::Action::Version;
     } else if (!error.isEmpty()) {
         options.action = StartupOptions::Action::UsageError;
         options.error = error;
-    } else if (screenshots == 1) {
+    } else if (screenshot) {
         options.action = StartupOptions::Action::Screenshot;
         options.screenshotPath = path;
         options.screenshotFormat = format;
         options.colour = colour;
-    } else if (pick) {
+    } else if (has("--pick")) {
         options.action = StartupOptions::Action::Pick;
         options.pickFormat = pickFormat;
     } else {

@@ -10,6 +10,7 @@
 #include "MessageBoxService.h"
 #include "ScreenPicking.h"
 #include "Screenshot.h"
+#include "StandardStreams.h"
 #include "StartupLocale.h"
 #include "StartupOptions.h"
 #include "StartupWarmup.h"
@@ -20,11 +21,13 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QStringList>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 
@@ -77,9 +80,10 @@ int pickFromScreen(const ColorFormat::Pattern& format)
             const QString code = format.write({static_cast<std::uint8_t>(qRed(colour)),
                                                static_cast<std::uint8_t>(qGreen(colour)),
                                                static_cast<std::uint8_t>(qBlue(colour))});
-            std::printf("%s\n", code.toLocal8Bit().constData());
-            std::fflush(stdout);
-            Application::exit(0);
+            const QString error = StandardStreams::writeOutput((code + u'\n').toLocal8Bit());
+            if (!error.isEmpty())
+                printError(error);
+            Application::exit(error.isEmpty() ? 0 : 1);
         });
     QObject::connect(picker.get(), &ScreenPicking::ScreenColorPicker::cancelled,
                      [] { Application::exit(1); });
@@ -111,18 +115,26 @@ int run(int argc, char** argv, const StartupOptions& options)
     if (screenshot)
         screenshotPreviousHandler = qInstallMessageHandler(&screenshotMessageFilter);
     {
-        const DisplayCheck::Guard guard(DisplayCheck::environment(qtArgc, argv));
+        const DisplayCheck::Environment env = DisplayCheck::environment(qtArgc, argv);
+        DisplayCheck::Guard guard(env);
         app = std::make_unique<Application>(qtArgc, argv);
+        // A platform that started without a screen (linuxfb without a frame buffer, say) would
+        // abort at the first window; what it said on the way is in the line. It ends the program
+        // as a platform that failed to start does, without tearing the platform down.
+        if (QGuiApplication::screens().isEmpty()) {
+            guard.dismiss();
+            printError(DisplayCheck::noScreen(env));
+            std::_Exit(1);
+        }
     }
     warmup.applicationCreated();
     Application::setStyle(new ApplicationStyle);
     warmup.waitForFontConfiguration();
-    if (screenshot) {
-        QStringList arguments;
-        for (int i = 1; i < argc; ++i)
-            arguments << QString::fromLocal8Bit(argv[i]);
-        platform::setCommandLineArguments(arguments);
-    }
+    // The language choice reads the arguments that are neither our options nor their values
+    // nor, in a run that handed Qt the arguments, Qt's own options, which Qt has taken out of
+    // argv by now.
+    platform::setCommandLineArguments(
+        screenshot ? options.otherArguments : parseStartupOptions(qtArgc, argv).otherArguments);
 
     platform::setStartupLocale(platform::localeIdFromName(platform::localeNameFromEnvironment()));
     // Qt's own texts (colour dialog, context menus, message-box buttons) follow the language;
@@ -173,18 +185,41 @@ int run(int argc, char** argv, const StartupOptions& options)
     return Application::exec();
 }
 
+// The help or version text on the standard output; a failed write is an error.
+int printOutput(const QString& text)
+{
+    if (const QString error = StandardStreams::writeOutput(text.toUtf8()); !error.isEmpty()) {
+        printError(error);
+        return 1;
+    }
+    return 0;
+}
+
+// A scale factor of 0 leaves the window without size and the program waiting forever; a huge one
+// asks for gigabytes of window. A factor Qt would take that is not within reason is named and
+// left out of the environment Qt reads.
+void dropUnreasonableScaleFactors()
+{
+    for (const char* name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"}) {
+        if (const QString warning = DisplayCheck::scaleFactorWarning(name, qgetenv(name));
+            !warning.isEmpty()) {
+            printError(warning);
+            qunsetenv(name);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    StandardStreams::reopenClosed();
     const StartupOptions options = parseStartupOptions(argc, argv);
     switch (options.action) {
     case StartupOptions::Action::Help:
-        std::fputs(qUtf8Printable(helpText()), stdout);
-        return 0;
+        return printOutput(helpText());
     case StartupOptions::Action::Version:
-        std::fputs(qUtf8Printable(versionText()), stdout);
-        return 0;
+        return printOutput(versionText());
     case StartupOptions::Action::UsageError:
         printError(options.error + QStringLiteral(" (see --help)"));
         return 2;
@@ -205,6 +240,7 @@ int main(int argc, char* argv[])
             return 1;
         }
         warnAboutUnknownOptions(options);
+        dropUnreasonableScaleFactors();
         break;
     }
 

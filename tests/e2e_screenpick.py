@@ -62,8 +62,8 @@ def wait_for_overlay(display, pid):
     """The picker's overlay, mapped and holding the keyboard."""
     overlay = support.wait_for_window(display, pid, OVERLAY_TITLE)
     deadline = time.monotonic() + support.TIMEOUT
-    # Before any window has had the focus, X reports it as PointerRoot, which xdotool calls
-    # an error: that is not the overlay either.
+    # Before the overlay takes it, the focus may be on no window at all, which xdotool reports
+    # as an error: look again.
     while tool(display, "xdotool", "getwindowfocus", check_rc=False).strip() != str(overlay):
         check(time.monotonic() < deadline, "the overlay did not take the keyboard")
         time.sleep(0.05)

@@ -48,6 +48,10 @@ private slots:
     void failureLine();
     void missingDisplay_data();
     void missingDisplay();
+    void noScreen_data();
+    void noScreen();
+    void scaleFactorWarning_data();
+    void scaleFactorWarning();
     void realProgram_data();
     void realProgram();
 };
@@ -154,6 +158,72 @@ void tst_DisplayCheck::missingDisplay()
         QCOMPARE(line, u"no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)"_qs + hint);
 }
 
+void tst_DisplayCheck::noScreen_data()
+{
+    QTest::addColumn<Environment>("environment");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("X display to use instead")
+        << env("linuxfb", ":3", nullptr)
+        << u"the Qt platform \"linuxfb\" has no screen; run with QT_QPA_PLATFORM=xcb for the X "
+           u"display \":3\""_qs;
+    QTest::newRow("platform options left out, Wayland display to use")
+        << env("linuxfb:fb=/dev/fb7", nullptr, "wayland-1")
+        << u"the Qt platform \"linuxfb\" has no screen; run with QT_QPA_PLATFORM=wayland for the "
+           u"Wayland display \"wayland-1\""_qs;
+    QTest::newRow("no display to use")
+        << env("eglfs", "", nullptr) << u"the Qt platform \"eglfs\" has no screen"_qs + hint;
+    QTest::newRow("X itself without a screen")
+        << env("", ":3", nullptr) << u"the Qt platform \"xcb\" has no screen"_qs + hint;
+}
+
+void tst_DisplayCheck::noScreen()
+{
+    QFETCH(Environment, environment);
+    QFETCH(QString, expected);
+    QCOMPARE(DisplayCheck::noScreen(environment), expected);
+}
+
+void tst_DisplayCheck::scaleFactorWarning_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("warned");
+
+    const QByteArray one = "QT_SCALE_FACTOR";
+    const QByteArray each = "QT_SCREEN_SCALE_FACTORS";
+    QTest::newRow("empty is unset") << one << QByteArray() << false;
+    QTest::newRow("whole") << one << QByteArray("2") << false;
+    QTest::newRow("fraction, spaces around") << one << QByteArray(" 1.5 ") << false;
+    QTest::newRow("smallest") << one << QByteArray("0.25") << false;
+    QTest::newRow("largest") << one << QByteArray("8") << false;
+    QTest::newRow("zero") << one << QByteArray("0") << true;
+    QTest::newRow("negative") << one << QByteArray("-1") << true;
+    QTest::newRow("too small") << one << QByteArray("0.1") << true;
+    QTest::newRow("too large") << one << QByteArray("1e6") << true;
+    QTest::newRow("not a number") << one << QByteArray("nan") << true;
+    QTest::newRow("infinite") << one << QByteArray("inf") << true;
+    QTest::newRow("a word") << one << QByteArray("big") << true;
+    QTest::newRow("decimal comma") << one << QByteArray("1,5") << true;
+    QTest::newRow("per screen, named and not") << each << QByteArray("DP-1=2;1.25;") << false;
+    QTest::newRow("per screen, one zero") << each << QByteArray("DP-1=2;HDMI-1=0") << true;
+    QTest::newRow("per screen, one huge") << each << QByteArray("100") << true;
+}
+
+void tst_DisplayCheck::scaleFactorWarning()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, value);
+    QFETCH(bool, warned);
+    const QString warning = DisplayCheck::scaleFactorWarning(name.constData(), value);
+    if (!warned) {
+        QCOMPARE(warning, QString());
+        return;
+    }
+    QCOMPARE(warning, u"ignoring %1=\"%2\": a scale factor is a number from 0.25 to 8"_qs.arg(
+                          QString::fromLatin1(name), QString::fromLatin1(value)));
+}
+
 void tst_DisplayCheck::realProgram_data()
 {
     QTest::addColumn<QStringList>("variables");
@@ -177,6 +247,11 @@ void tst_DisplayCheck::realProgram_data()
         << u"tintwell: cannot load the Qt platform plugin \"wayland\" (Could not find the Qt "
            u"platform plugin \"wayland\" in \"\"); install qt6-wayland, or run with "
            u"QT_QPA_PLATFORM=xcb"_qs;
+    // The platform starts, but finds no frame buffer and so no screen; the first window would
+    // abort the program.
+    QTest::newRow("platform without a screen")
+        << QStringList{u"QT_QPA_PLATFORM=linuxfb:fb=/nonexistent/fb0"_qs} << false
+        << u"tintwell: the Qt platform \"linuxfb\" has no screen"_qs + hint;
 }
 
 void tst_DisplayCheck::realProgram()

@@ -9,7 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <cstring>
+
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -71,6 +75,7 @@ private slots:
     void writesThroughCharacterDevice();
     void reportsDeviceWriteFailure();
     void refusesBlockDevice();
+    void reportsWhyPartOfThePictureDidNotFit();
     void reportsUnwritablePaths_data();
     void reportsUnwritablePaths();
 };
@@ -196,6 +201,30 @@ void tst_Screenshot::refusesBlockDevice()
     const QString error = Screenshot::write(picture(), path, "png");
     QVERIFY2(error.contains(path) && error.contains(u"block device"_s), qPrintable(error));
     QCOMPARE(fileType(path), mode_t(S_IFBLK));
+}
+
+// A file that can take the start of the picture but not all of it, as on a disk that fills up
+// part-way: the first write is cut short without an error, and the reason is only told by the
+// next one. Here the limit is the process's file size limit instead of a full disk.
+void tst_Screenshot::reportsWhyPartOfThePictureDidNotFit()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"shot.png"_s);
+    struct rlimit before = {};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+    // Past the limit a write fails with EFBIG; ignored, the signal would end the test.
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 64;
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+    const QString error = Screenshot::write(picture(), path, "png");
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QCOMPARE(error, u"cannot write the screenshot to \""_s + path + u"\": "_s +
+                        QString::fromLocal8Bit(std::strerror(EFBIG)));
+    // Nothing is left: neither a part of a picture nor the file it was written into.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void tst_Screenshot::reportsUnwritablePaths_data()

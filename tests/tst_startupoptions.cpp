@@ -35,6 +35,8 @@ private slots:
     void parse();
     void colourAndFormat_data();
     void colourAndFormat();
+    void otherArguments_data();
+    void otherArguments();
     void unknownOptionsWarning_data();
     void unknownOptionsWarning();
 };
@@ -87,8 +89,6 @@ void tst_StartupOptions::parse_data()
     screenshot(".jpg", {"--screenshot", "shot.jpg"}, "shot.jpg", "jpg");
     screenshot(".JPEG in capitals", {"--screenshot", "SHOT.JPEG"}, "SHOT.JPEG", "jpeg");
     screenshot(".bmp after another dot", {"--screenshot", "shot.v2.bmp"}, "shot.v2.bmp", "bmp");
-    screenshot("a screenshot wins over a pick", {"--pick", "--screenshot", "shot.png"}, "shot.png",
-               "png");
     screenshot("with a language flag", {"/english", "--screenshot", "shot.png"}, "shot.png", "png");
     screenshot("non-ASCII file name", {"--screenshot", "f\xc3\xa4rg.png"}, "f\xc3\xa4rg.png",
                "png");
@@ -102,6 +102,11 @@ void tst_StartupOptions::parse_data()
     usageError("given twice", {"--screenshot", "a.png", "--screenshot=b.png"}, "more than once");
     usageError("given twice with the same file", {"--screenshot", "a.png", "--screenshot", "a.png"},
                "more than once");
+    usageError("a pick and a screenshot", {"--pick", "--screenshot", "shot.png"},
+               "--pick and --screenshot cannot be used together");
+    usageError("a screenshot and a pick", {"--screenshot=shot.png", "--pick", "--pick"},
+               "--screenshot and --pick cannot be used together");
+    run("help wins over a conflict", {"--pick", "--screenshot", "shot.png", "-h"}, Action::Help);
 
     run("unknown long option", {"--frobnicate"}, Action::Run, {"--frobnicate"});
     run("unknown long options with values", {"--zoom=2", "x", "--screenshotx"}, Action::Run,
@@ -112,7 +117,9 @@ void tst_StartupOptions::parse_data()
         {"-platform", "xcb", "--platform", "offscreen", "--style=Fusion", "-reverse",
          "--qwindowtitle", "T", "--display", ":1"},
         Action::Run);
-    run("other arguments are ignored", {"-x", "file", "/FRENCH", "--", ""}, Action::Run);
+    run("one-dash and capitalised options are unknown", {"-v", "-x", "--HELP", "-H", "-pick"},
+        Action::Run, {"-v", "-x", "--HELP", "-H", "-pick"});
+    run("other arguments are ignored", {"file", "/FRENCH", "-", "--", ""}, Action::Run);
 }
 
 void tst_StartupOptions::parse()
@@ -202,6 +209,30 @@ void tst_StartupOptions::colourAndFormat()
                                    std::uint8_t(colour)}));
     QCOMPARE(options.pickFormat.write({0x12, 0x34, 0x56}), printed);
     QCOMPARE(options.unknownOptions, QStringList());
+}
+
+// What the language choice reads: never the value of an option of ours.
+void tst_StartupOptions::otherArguments_data()
+{
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<QStringList>("others");
+
+    QTest::newRow("a file named like a language")
+        << QByteArrayList{"--screenshot", "/ENGLISH"} << QStringList();
+    QTest::newRow("in the NAME=VALUE form")
+        << QByteArrayList{"--screenshot=/ENGLISH", "/swedish"} << QStringList{u"/swedish"_s};
+    QTest::newRow("language and Qt's options kept in order")
+        << QByteArrayList{"/ENGLISH", "-platform", "xcb", "--pick", "--zoom", "x"}
+        << QStringList{u"/ENGLISH"_s, u"-platform"_s, u"xcb"_s, u"--zoom"_s, u"x"_s};
+    QTest::newRow("an option is not taken for a value")
+        << QByteArrayList{"--screenshot", "--help", "/ENGLISH"} << QStringList{u"/ENGLISH"_s};
+}
+
+void tst_StartupOptions::otherArguments()
+{
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(QStringList, others);
+    QCOMPARE(::parse(arguments).otherArguments, others);
 }
 
 void tst_StartupOptions::unknownOptionsWarning_data()
