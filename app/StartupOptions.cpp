@@ -255,7 +255,7 @@ QString helpText()
                "                       or a template such as '{r},{g},{b}' with the placeholders\n"
                "                       {hex} {r} {g} {b} {h} {s} {l} {v} {sv} {c} {m} {y} {k}\n"
                "                       {rf} {gf} {bf} ({s} of hsl, {sv} of hsv; {{ and }} are\n"
-               "                       braces). The loupe shows the colour in it while picking\n"
+               "                       braces)\n"
                "  --colour CODE        start with the colour CODE (also --color), in any of the\n"
                "                       formats above, as #36c, without # or as a CSS name\n"
                "  -h, --help           show this text and exit\n"
