@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -38,6 +39,9 @@ constexpr std::array Options = {
     Option{"--version",    {},   {},                                   false},
     Option{"--screenshot", {},   "the name of the image file to write", true},
     Option{"--pick",       {},   {},                                   true},
+    Option{"--format",     {},   "the name of a format or a template", false},
+    Option{"--colour",     {},   "a colour code",                      false},
+    Option{"--color",      {},   "a colour code",                      false},
 };
 // clang-format on
 
@@ -160,6 +164,38 @@ StartupOptions parseStartupOptions(int argc, const char* const* argv)
                                 QString::fromLatin1(Screenshot::writableFormats().join(", "))));
     }
 
+    // --format for --pick; --colour (or --color) for the window or a screenshot.
+    ColorFormat::Pattern pickFormat;
+    if (has("--format")) {
+        QString why;
+        if (const auto pattern =
+                ColorFormat::Pattern::fromText(QString::fromLocal8Bit(valueOf("--format")), &why))
+            pickFormat = *pattern;
+        else
+            usageError(QStringLiteral("--format: ") + why);
+        if (!has("--pick"))
+            usageError(QStringLiteral("--format goes with --pick"));
+    }
+    std::optional<ColorFormat::Rgb> colour;
+    if (has("--colour") && has("--color"))
+        usageError(QStringLiteral("--colour is given more than once"));
+    if (has("--colour") || has("--color")) {
+        const QString code =
+            QString::fromLocal8Bit(has("--colour") ? valueOf("--colour") : valueOf("--color"));
+        const ColorFormat::ReadResult read = ColorFormat::read(code);
+        if (read.colour)
+            colour = read.colour;
+        else if (read.error == ColorFormat::ReadError::Transparent)
+            usageError(QStringLiteral("--colour \"%1\" is partly transparent; only opaque colours "
+                                      "can be shown")
+                           .arg(ColorFormat::excerpt(code)));
+        else
+            usageError(QStringLiteral("--colour cannot read \"%1\" as a colour code")
+                           .arg(ColorFormat::excerpt(code)));
+        if (has("--pick"))
+            usageError(QStringLiteral("--colour goes with the window or --screenshot, not --pick"));
+    }
+
     if (has("--help")) {
         options.action = StartupOptions::Action::Help;
     } else if (has("--version")) {
@@ -171,8 +207,12 @@ StartupOptions parseStartupOptions(int argc, const char* const* argv)
         options.action = StartupOptions::Action::Screenshot;
         options.screenshotPath = path;
         options.screenshotFormat = format;
+        options.colour = colour;
     } else if (has("--pick")) {
         options.action = StartupOptions::Action::Pick;
+        options.pickFormat = pickFormat;
+    } else {
+        options.colour = colour;
     }
     return options;
 }
@@ -189,7 +229,8 @@ QString unknownOptionsWarning(const QStringList& unknownOptions)
 QString helpText()
 {
     return QStringLiteral(
-               "Usage: tintwell [/SWEDISH | /ENGLISH] [--screenshot FILE | --pick]\n"
+               "Usage: tintwell [/SWEDISH | /ENGLISH] [--colour CODE] [--screenshot FILE]\n"
+               "       tintwell --pick [--format FORMAT]\n"
                "%1, a colour picker: compose a colour from red, green and blue.\n"
                "\n"
                "  /SWEDISH, /ENGLISH   the language of the interface (any letter case); without\n"
@@ -199,8 +240,24 @@ QString helpText()
                "                       .bmp...; PNG when there is none); - writes PNG to the\n"
                "                       standard output\n"
                "  --pick               pick a colour from anywhere on the screen without showing\n"
-               "                       the window; prints it as #RRGGBB and exits 0, or exits 1\n"
-               "                       when the pick is cancelled or cannot be made\n"
+               "                       the window; prints it (as #RRGGBB or in the --format) and\n"
+               "                       exits 0, or exits 1 when the pick is cancelled or cannot\n"
+               "                       be made\n"
+               "  --format FORMAT      with --pick: print the colour as FORMAT, one of\n"
+               "                         hex       #3366CC\n"
+               "                         hex-bare  3366CC\n"
+               "                         rgb       rgb(51, 102, 204)\n"
+               "                         hsl       hsl(220, 60%, 50%)\n"
+               "                         hsv       hsv(220, 75%, 80%)\n"
+               "                         cmyk      cmyk(75%, 50%, 0%, 20%)\n"
+               "                         float     0.200, 0.400, 0.800\n"
+               "                         int       0x3366CC\n"
+               "                       or a template such as '{r},{g},{b}' with the placeholders\n"
+               "                       {hex} {r} {g} {b} {h} {s} {l} {v} {sv} {c} {m} {y} {k}\n"
+               "                       {rf} {gf} {bf} ({s} of hsl, {sv} of hsv; {{ and }} are\n"
+               "                       braces)\n"
+               "  --colour CODE        start with the colour CODE (also --color), in any of the\n"
+               "                       formats above, as #36c, without # or as a CSS name\n"
                "  -h, --help           show this text and exit\n"
                "  --version            show the version and exit\n")
         .arg(Texts::text(Texts::ApplicationTitle, true));

@@ -4,6 +4,8 @@
 // language choice reads them. Qt's own options (-platform, --style...) are Qt's. Every other
 // argument is ignored; one that looks like an option ("--name", "-x") is named in a warning, as
 // it is most likely a misspelt option of ours.
+#include "ColorFormat.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -17,6 +19,8 @@ struct StartupOptions
     QByteArray screenshotFormat; // for Screenshot: the image format, from the file name's suffix
     QString error;               // for UsageError: one line, without the program name
     QStringList unknownOptions;  // arguments that look like options of ours but are none
+    ColorFormat::Pattern pickFormat;        // for Pick: how the colour is printed (--format)
+    std::optional<ColorFormat::Rgb> colour; // for Run and Screenshot: the first colour (--colour)
     // The arguments that are neither our options nor their values, in order: what the language
     // choice reads, so that "--screenshot /ENGLISH" names a file and chooses no language.
     QStringList otherArguments;
@@ -25,8 +29,9 @@ struct StartupOptions
 // The first of these that applies decides the action: --help (or -h), --version, a usage error,
 // --screenshot FILE (also --screenshot=FILE; a FILE that starts with "--" must be given in the
 // second form), --pick. A usage error is an option without its value or given twice with one,
-// --screenshot together with --pick, or a screenshot file name whose suffix names no image format
-// Qt can write here.
+// --screenshot together with --pick, a screenshot file name whose suffix names no image format
+// Qt can write here, a --format (NAME or template) or --colour/--color (CODE) that cannot be
+// read, --format without --pick, and --colour with it.
 [[nodiscard]] StartupOptions parseStartupOptions(int argc, const char* const* argv);
 
 // The one-line warning for `StartupOptions::unknownOptions`, without the program name; empty when

@@ -88,20 +88,21 @@ void installPickerAnnouncer()
     });
 }
 
-// --pick: the picker alone, no window. The colour goes to standard output; a cancel or a
-// failure ends with exit code 1, a failure with its reason on standard error.
-int pickFromScreen()
+// --pick: the picker alone, no window. The colour goes to standard output in the --format;
+// a cancel or a failure ends with exit code 1, a failure with its reason on standard error.
+int pickFromScreen(const ColorFormat::Pattern& format)
 {
     const std::unique_ptr<ScreenPicking::ScreenColorPicker> picker = ScreenPicking::makePicker();
-    QObject::connect(picker.get(), &ScreenPicking::ScreenColorPicker::picked, [](QRgb colour) {
-        const QString code = Toolz::WriteHexCode(static_cast<std::uint8_t>(qRed(colour)),
-                                                 static_cast<std::uint8_t>(qGreen(colour)),
-                                                 static_cast<std::uint8_t>(qBlue(colour)));
-        const QString error = StandardStreams::writeOutput((code + u'\n').toLatin1());
-        if (!error.isEmpty())
-            printError(error);
-        Application::exit(error.isEmpty() ? 0 : 1);
-    });
+    QObject::connect(
+        picker.get(), &ScreenPicking::ScreenColorPicker::picked, [&format](QRgb colour) {
+            const QString code = format.write({static_cast<std::uint8_t>(qRed(colour)),
+                                               static_cast<std::uint8_t>(qGreen(colour)),
+                                               static_cast<std::uint8_t>(qBlue(colour))});
+            const QString error = StandardStreams::writeOutput((code + u'\n').toLocal8Bit());
+            if (!error.isEmpty())
+                printError(error);
+            Application::exit(error.isEmpty() ? 0 : 1);
+        });
     QObject::connect(picker.get(), &ScreenPicking::ScreenColorPicker::cancelled, [] {
         printError(Texts::text(Texts::PickNothing, Toolz::UseSwedish()));
         Application::exit(1);
@@ -168,7 +169,7 @@ int run(int argc, char** argv, const StartupOptions& options)
     platform::setApplicationTitle(Texts::text(Texts::ApplicationTitle, true));
 
     if (options.action == StartupOptions::Action::Pick)
-        return pickFromScreen();
+        return pickFromScreen(options.pickFormat);
 
     // Both windows live until the loop has ended and are deleted before the application object.
     struct Windows
@@ -188,6 +189,8 @@ int run(int argc, char** argv, const StartupOptions& options)
     frmMain = windows.main.get();
     windows.test = std::make_unique<TfrmTest>();
     frmTest = windows.test.get();
+    if (options.colour)
+        frmMain->setColor(options.colour->red, options.colour->green, options.colour->blue);
     Application::setWindowIcon(warmup.applicationIcon());
 
     if (screenshot) {

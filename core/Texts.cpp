@@ -18,6 +18,14 @@ constexpr std::array<Pair, IdCount> table = {{
     {u"&Avsluta!", u"&Quit!"},
     {u"&Hjälp", u"&Help"},
     {u"&Om...", u"&About..."},
+    {u"Kopiera färgen &som", u"Copy Colour &As"},
+    {u"&Klistra in färg", u"Paste &Colour"},
+    {u"Urklippet innehåller ingen text", u"The clipboard holds no text"},
+    {u"Texten i urklippet är ingen färgkod", u"The text on the clipboard is not a colour code"},
+    {u"Färgen i urklippet är delvis genomskinlig och kan inte visas här",
+     u"The colour on the clipboard is partly transparent and cannot be shown here"},
+    {u"Kopierat", u"Copied"},
+    {u"Inklistrat", u"Pasted"},
     {u"&Hex-värde:", u"&Hex Value:"},
     {u"&Färgväljaren", u"&Color Picker"},
     {u"&Webbsäker", u"&Web-Safe"},
@@ -116,6 +124,16 @@ QString aboutBody(const QString& fixedWords)
 {
     return fixedWords + u' ' + QString::fromUtf16(AuthorName) + QStringLiteral(". (") +
            QString::fromUtf16(AuthorAddress) + u')';
+}
+
+QString pasteRefused(const QString& lead, const QString& found)
+{
+    return lead + QStringLiteral(": \"") + found + QStringLiteral("\".");
+}
+
+QString codeAnnouncement(const QString& word, const QString& code)
+{
+    return word + QStringLiteral(": ") + code;
 }
 
 QString pickUnavailable(const QString& lead, const QString& reason)

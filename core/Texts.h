@@ -13,6 +13,15 @@ enum Id {
     MenuFileQuit,
     MenuHelp,
     MenuHelpAbout,
+    // Colour codes in other formats: the menu items, refusals of a paste and what the screen
+    // reader is told.
+    MenuFileCopyAs,
+    MenuFilePaste,
+    PasteNoText,
+    PasteNotAColour,
+    PasteTransparent,
+    CopiedWord,
+    PastedWord,
     HexValueLabel,
     ColorPickerButton,
     WebSafeButton,
@@ -88,6 +97,12 @@ inline constexpr char16_t AuthorAddress[] = u"https://tintwell.example.org";
 
 // "Skapat av Tintwell. (https://...)" in the given language.
 [[nodiscard]] QString aboutBody(const QString& fixedWords);
+
+// "The text on the clipboard is not a colour code: "found"." in one sentence.
+[[nodiscard]] QString pasteRefused(const QString& lead, const QString& found);
+
+// "Copied: rgb(51, 102, 204)", the word, a colon and the code.
+[[nodiscard]] QString codeAnnouncement(const QString& word, const QString& code);
 
 // "Picking ... is not available here: the reason." in one sentence.
 [[nodiscard]] QString pickUnavailable(const QString& lead, const QString& reason);

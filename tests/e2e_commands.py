@@ -281,11 +281,39 @@ def case_about_and_quit(binary, display):
         app.stop()
 
 
+def case_colour_codes(binary, display):
+    """In Swedish, started with --colour in hsl(): the swatch's context menu copies the colour
+    as hsl(), and Ctrl+Shift+V takes a colour in floats from the clipboard."""
+    app = support.App(binary, display, ["--colour", "hsl(270deg 50% 40%)"], "sv_SE.UTF-8")
+    try:
+        window = MainWindow(display, app, "Tintwell 1.20")
+        swatch_shows(window, (0x66, 0x33, 0x99))
+        marker = "(nothing copied yet)"
+        set_clipboard(display, marker)
+        eventually(lambda: check(clipboard(display) == marker, "the marker is not served"))
+        x, y = window.screen(SWATCH[0] + SWATCH[2] // 2, SWATCH[1] + SWATCH[3] // 2)
+        window.move(x, y)
+        window.xdotool("click", 3)
+        # The fourth item is the code in hsl().
+        window.xdotool("key", "--delay", 100, "Down", "Down", "Down", "Down", "Return")
+        eventually(lambda: check(clipboard(display) == "hsl(270, 50%, 40%)",
+                                 f"copied {clipboard(display)!r}"))
+
+        set_clipboard(display, " 0.2, 0.4, 0.8\n")
+        tool(display, "xdotool", "windowfocus", "--sync", str(window.id))
+        window.xdotool("key", "ctrl+shift+v")
+        swatch_shows(window, (0x33, 0x66, 0xCC))
+        support.quit_with_ctrl_q(display, app, window.id)
+    finally:
+        app.stop()
+
+
 CASES = {
     "drag_past_edge": case_drag_past_edge,
     "drag_past_edge_scaled": case_drag_past_edge_scaled,
     "clipboard_and_preview": case_clipboard_and_preview,
     "about_and_quit": case_about_and_quit,
+    "colour_codes": case_colour_codes,
 }
 
 

@@ -383,10 +383,25 @@ def case_grab_held(binary, display):
             stop_process(holder)
 
 
+def case_command_line_format(binary, display):
+    """`tintwell --pick --format TEMPLATE` prints the picked colour in the template."""
+    show_pattern(display)
+    app = support.App(binary, display, ["--pick", "--format", "{r},{g},{b} {hex}"])
+    try:
+        pick_at(display, app.proc.pid, 300, 200)
+        out, err = app.proc.communicate(timeout=support.TIMEOUT)
+        check(app.proc.returncode == 0, f"exit code {app.proc.returncode} after a pick")
+        r, g, b = pattern(300, 200)
+        check(out.decode() == f"{r},{g},{b} {code((r, g, b))}\n", f"printed {out!r}")
+    finally:
+        app.stop()
+
+
 CASES = {
     "pick_in_window": case_pick_in_window,
     "cancel": case_cancel,
     "arrow_keys": case_arrow_keys,
+    "command_line_format": case_command_line_format,
     "command_line": case_command_line,
     "two_monitors": case_two_monitors,
     "grab_held": case_grab_held,

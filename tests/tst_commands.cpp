@@ -1,6 +1,8 @@
 // The main window's commands: the four buttons, Enter in the hex box, Esc, F8 and F12, the
-// swatch double-click, Quit and About. Each is checked for the colour it leaves, the text of the
-// hex box, the change events of the three scroll bars and the number of refreshes that drew.
+// swatch double-click, Copy Colour As and Paste Colour, Quit and About. Each is checked for the
+// colour it leaves, the text of the hex box, the change events of the three scroll bars and the
+// number of refreshes that drew.
+#include "Announcer.h"
 #include "FormToolz.h"
 #include "ImageControl.h"
 #include "Main.h"
@@ -19,6 +21,7 @@
 #include <QColorDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
@@ -97,6 +100,30 @@ QWidget* focusedControl(const TfrmMain& w, Focus focus)
 // A button of the window as a table column.
 using Button = QPushButton* TfrmMain::*;
 
+// How a command is reached, as a table column.
+enum class Way { Menu, Keys, Swatch };
+
+// The item texts of a menu, separators left out.
+QStringList itemTexts(const QMenu* menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+        if (!action->isSeparator())
+            texts << action->text();
+    }
+    return texts;
+}
+
+// The swatch's context menu, opened by a right click on it.
+QMenu* openSwatchMenu(TfrmMain& w)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(12, 12),
+                            w.pbColor->mapToGlobal(QPoint(12, 12)));
+    QApplication::sendEvent(w.pbColor, &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return menu == w.swatchMenu() ? menu : nullptr;
+}
+
 // How the colour dialog ends: accepted, rejected, or by the keys F8 and then Esc typed into
 // it, which belong to the dialog and not to the main window.
 enum class DialogEnding { Accept, Reject, Keys };
@@ -104,6 +131,7 @@ enum class DialogEnding { Accept, Reject, Keys };
 } // namespace
 
 Q_DECLARE_METATYPE(Focus)
+Q_DECLARE_METATYPE(Way)
 Q_DECLARE_METATYPE(Button)
 Q_DECLARE_METATYPE(DialogEnding)
 
@@ -135,6 +163,12 @@ private slots:
     void colourDialog();
     void swatchDoubleClick_data();
     void swatchDoubleClick();
+    void fileMenuAccessKeys_data();
+    void fileMenuAccessKeys();
+    void copyAs_data();
+    void copyAs();
+    void paste_data();
+    void paste();
     void about_data();
     void about();
     void quit_data();
@@ -675,6 +709,179 @@ void tst_Commands::swatchDoubleClick()
     QCOMPARE(w->txtHexValue->selectedText(), copied);
     QCOMPARE(colourOf(*w), QColor(10, 20, 30));
     QCOMPARE(w->refreshCount(), before);
+}
+
+void tst_Commands::fileMenuAccessKeys_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("swedish") << Swedish
+                             << QStringList{u"&Hämta från skärmen"_qs, u"Kopiera färgen &som"_qs,
+                                            u"&Klistra in färg"_qs, u"&Avsluta!"_qs};
+    QTest::newRow("english") << English
+                             << QStringList{u"&Pick from Screen"_qs, u"Copy Colour &As"_qs,
+                                            u"Paste &Colour"_qs, u"&Quit!"_qs};
+}
+
+// No two items of the File menu share an access key, so each key reaches its item at once.
+void tst_Commands::fileMenuAccessKeys()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, items);
+    auto w = makeWindow(arguments);
+    QCOMPARE(itemTexts(w->mnuMainFile), items);
+    QSet<QChar> keys;
+    for (const QString& item : std::as_const(items))
+        keys.insert(item.at(item.indexOf(u'&') + 1).toLower());
+    QCOMPARE(keys.size(), items.size());
+    QCOMPARE(w->mnuMainFilePaste->shortcut(), QKeySequence(u"Ctrl+Shift+V"_qs));
+}
+
+void tst_Commands::copyAs_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<QString>("announced");
+    QTest::newRow("swedish, File menu by its access keys")
+        << Swedish << Way::Keys << u"Kopierat: hsl(270, 50%, 40%)"_qs;
+    QTest::newRow("english, File menu by its access keys")
+        << English << Way::Keys << u"Copied: hsl(270, 50%, 40%)"_qs;
+    QTest::newRow("english, swatch context menu")
+        << English << Way::Swatch << u"Copied: hsl(270, 50%, 40%)"_qs;
+}
+
+// The items are the current colour's codes; choosing one copies it and changes nothing else.
+void tst_Commands::copyAs()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(Way, way);
+    QFETCH(QString, announced);
+
+    auto w = showWindow(arguments);
+    QVERIFY(w);
+    setColour(*w, QColor(0x66, 0x33, 0x99));
+    w->txtHexValue->setFocus();
+    QGuiApplication::clipboard()->setText(u"before"_qs);
+    const int before = w->refreshCount();
+
+    QMenu* menu = nullptr;
+    if (way == Way::Keys) {
+        const bool swedish = arguments == Swedish;
+        QTest::keyClick(w->txtHexValue, swedish ? Qt::Key_A : Qt::Key_F, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(), w->mnuMainFile);
+        QTest::keyClick(w->mnuMainFile, swedish ? Qt::Key_S : Qt::Key_A);
+        QTRY_COMPARE(QApplication::activePopupWidget(), w->mnuMainFileCopyAs);
+        menu = w->mnuMainFileCopyAs;
+    } else {
+        menu = openSwatchMenu(*w);
+        QVERIFY(menu);
+    }
+    const QStringList codes{u"#663399"_qs,
+                            u"663399"_qs,
+                            u"rgb(102, 51, 153)"_qs,
+                            u"hsl(270, 50%, 40%)"_qs,
+                            u"hsv(270, 67%, 60%)"_qs,
+                            u"cmyk(33%, 67%, 0%, 40%)"_qs,
+                            u"0.400, 0.200, 0.600"_qs,
+                            u"0x663399"_qs,
+                            u"rebeccapurple"_qs};
+    QStringList expected = codes;
+    if (way == Way::Swatch)
+        expected << w->mnuMainFilePaste->text();
+    QCOMPARE(itemTexts(menu), expected);
+
+    menu->actions().at(3)->trigger();
+    menu->close();
+
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"hsl(270, 50%, 40%)"_qs);
+    QCOMPARE(w->announcer()->lastMessage(), announced);
+    QCOMPARE(colourOf(*w), QColor(0x66, 0x33, 0x99));
+    QCOMPARE(w->refreshCount(), before);
+
+    // Opened again for another colour, the items follow it.
+    setColour(*w, QColor(1, 2, 3));
+    menu = openSwatchMenu(*w);
+    QVERIFY(menu);
+    QCOMPARE(menu->actions().at(0)->text(), u"#010203"_qs);
+    menu->close();
+}
+
+void tst_Commands::paste_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QColor>("expected");
+    QTest::addColumn<QString>("message"); // empty when the colour is taken
+
+    QTest::newRow("hsl() by Ctrl+Shift+V") << Swedish << Way::Keys << u"  hsl(220deg 60% 50%)\n"_qs
+                                           << QColor(0x33, 0x66, 0xCC) << QString();
+    QTest::newRow("CSS name from the menu item")
+        << English << Way::Menu << u"RebeccaPurple"_qs << QColor(0x66, 0x33, 0x99) << QString();
+    QTest::newRow("#rgb from the swatch's menu")
+        << English << Way::Swatch << u"#36c"_qs << QColor(0x33, 0x66, 0xCC) << QString();
+    QTest::newRow("swedish, not a colour")
+        << Swedish << Way::Keys << u"hello"_qs << QColor(10, 20, 30)
+        << u"Texten i urklippet är ingen färgkod: \"hello\"."_qs;
+    QTest::newRow("english, long text shortened")
+        << English << Way::Menu << u"The quick brown fox jumps over the lazy dog\nand again"_qs
+        << QColor(10, 20, 30)
+        << u"The text on the clipboard is not a colour code: "
+           u"\"The quick brown fox jumps over the lazy…\"."_qs;
+    QTest::newRow("english, transparency")
+        << English << Way::Keys << u"#3366CC80"_qs << QColor(10, 20, 30)
+        << u"The colour on the clipboard is partly transparent and cannot be shown here: "
+           u"\"#3366CC80\"."_qs;
+    QTest::newRow("swedish, empty clipboard")
+        << Swedish << Way::Menu << QString() << QColor(10, 20, 30)
+        << u"Urklippet innehåller ingen text."_qs;
+}
+
+// A pasted code sets the colour in one refresh; anything else changes nothing and is named.
+void tst_Commands::paste()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(Way, way);
+    QFETCH(QString, clipboard);
+    QFETCH(QColor, expected);
+    QFETCH(QString, message);
+
+    QStringList shown;
+    QStringList captions;
+    platform::setMessageBoxService([&](QObject*, const QString& text, const QString& caption) {
+        shown << text;
+        captions << caption;
+    });
+    auto w = showWindow(arguments);
+    QVERIFY(w);
+    setColour(*w, QColor(10, 20, 30));
+    w->txtHexValue->setFocus();
+    QGuiApplication::clipboard()->setText(clipboard);
+    const int before = w->refreshCount();
+
+    if (way == Way::Keys) {
+        QTest::keyClick(w->txtHexValue, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    } else if (way == Way::Menu) {
+        w->mnuMainFilePaste->trigger();
+    } else {
+        QMenu* menu = openSwatchMenu(*w);
+        QVERIFY(menu);
+        menu->actions().constLast()->trigger();
+        menu->close();
+    }
+
+    QCOMPARE(colourOf(*w), expected);
+    QCOMPARE(w->txtHexValue->text(), codeOf(expected));
+    if (message.isEmpty()) {
+        QCOMPARE(shown, QStringList());
+        QCOMPARE(w->refreshCount() - before, 1);
+        const QString word = arguments == Swedish ? u"Inklistrat"_qs : u"Pasted"_qs;
+        QCOMPARE(w->announcer()->lastMessage(), word + u": "_qs + codeOf(expected));
+    } else {
+        QCOMPARE(shown, QStringList{message});
+        QCOMPARE(captions, QStringList{Texts::text(Texts::ApplicationTitle, arguments == Swedish)});
+        QCOMPARE(w->refreshCount(), before);
+    }
 }
 
 void tst_Commands::about_data()

@@ -164,11 +164,11 @@ void tst_ScreenPick::menuItem()
     QFETCH(QString, text);
     auto w = makeWindow(arguments);
     const QList<QAction*> items = w->mnuMainFile->actions();
-    QCOMPARE(items.size(), 2);
+    QCOMPARE(items.size(), 4);
     QCOMPARE(items.at(0), w->mnuMainFilePick);
     QCOMPARE(items.at(0)->text(), text);
     QCOMPARE(items.at(0)->shortcut(), QKeySequence(Qt::Key_F9));
-    QCOMPARE(items.at(1), w->mnuMainFileQuit);
+    QCOMPARE(items.at(3), w->mnuMainFileQuit);
 }
 
 void tst_ScreenPick::pickAppliesOnce_data()

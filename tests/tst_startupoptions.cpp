@@ -33,6 +33,8 @@ class tst_StartupOptions : public QObject
 private slots:
     void parse_data();
     void parse();
+    void colourAndFormat_data();
+    void colourAndFormat();
     void otherArguments_data();
     void otherArguments();
     void unknownOptionsWarning_data();
@@ -107,8 +109,8 @@ void tst_StartupOptions::parse_data()
     run("help wins over a conflict", {"--pick", "--screenshot", "shot.png", "-h"}, Action::Help);
 
     run("unknown long option", {"--frobnicate"}, Action::Run, {"--frobnicate"});
-    run("unknown long options with values", {"--colour=red", "x", "--screenshotx"}, Action::Run,
-        {"--colour=red", "--screenshotx"});
+    run("unknown long options with values", {"--zoom=2", "x", "--screenshotx"}, Action::Run,
+        {"--zoom=2", "--screenshotx"});
     screenshot("unknown option beside a screenshot", {"--zoom", "--screenshot", "a.png"}, "a.png",
                "png", {"--zoom"});
     run("Qt's own options",
@@ -142,6 +144,71 @@ void tst_StartupOptions::parse()
     for (const QByteArray& option : unknown)
         expectedUnknown << QString::fromUtf8(option);
     QCOMPARE(options.unknownOptions, expectedUnknown);
+}
+
+void tst_StartupOptions::colourAndFormat_data()
+{
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<int>("colour");        // -1: none
+    QTest::addColumn<QString>("printed");   // how a pick of #123456 is printed
+    QTest::addColumn<QString>("errorPart"); // empty when none
+
+    const auto good = [](const char* name, const QByteArrayList& arguments, Action action,
+                         int colour, const QString& printed) {
+        QTest::newRow(name) << arguments << action << colour << printed << QString();
+    };
+    const auto usageError = [](const char* name, const QByteArrayList& arguments,
+                               const char* errorPart) {
+        QTest::newRow(name) << arguments << Action::UsageError << -1 << u"#123456"_s
+                            << QString::fromUtf8(errorPart);
+    };
+
+    good("neither", {}, Action::Run, -1, u"#123456"_s);
+    good("--colour #rgb", {"--colour", "#36c"}, Action::Run, 0x3366CC, u"#123456"_s);
+    good("--color=rgb() without commas", {"--color=rgb(51 102 204)"}, Action::Run, 0x3366CC,
+         u"#123456"_s);
+    good("--colour with a screenshot", {"--screenshot", "a.png", "--colour", "RebeccaPurple"},
+         Action::Screenshot, 0x663399, u"#123456"_s);
+    good("--pick --format hsl", {"--pick", "--format", "hsl"}, Action::Pick, -1,
+         u"hsl(210, 65%, 20%)"_s);
+    good("--format=template before --pick", {"--format={r},{g},{b}", "--pick"}, Action::Pick, -1,
+         u"18,52,86"_s);
+    good("--format float", {"--pick", "--format", "float"}, Action::Pick, -1,
+         u"0.071, 0.204, 0.337"_s);
+
+    usageError("--colour not a colour", {"--colour", "nope"}, "cannot read \"nope\"");
+    usageError("--colour partly transparent", {"--colour", "#3366CC80"}, "partly transparent");
+    usageError("--colour without a code", {"--colour"}, "needs a colour code");
+    usageError("--colour and --color", {"--colour", "red", "--color", "blue"}, "more than once");
+    usageError("--colour with --pick", {"--pick", "--colour", "red"}, "not --pick");
+    usageError("--format unknown name", {"--pick", "--format", "hexx"}, "unknown format \"hexx\"");
+    usageError("--format unknown placeholder", {"--pick", "--format={r}{x}"},
+               "unknown placeholder {x}");
+    usageError("--format without a value", {"--pick", "--format"}, "needs the name of a format");
+    usageError("--format twice", {"--pick", "--format", "hex", "--format=rgb"}, "more than once");
+    usageError("--format without --pick", {"--format", "rgb"}, "goes with --pick");
+}
+
+void tst_StartupOptions::colourAndFormat()
+{
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(Action, action);
+    QFETCH(int, colour);
+    QFETCH(QString, printed);
+    QFETCH(QString, errorPart);
+
+    const StartupOptions options = ::parse(arguments);
+    QCOMPARE(options.action, action);
+    QVERIFY2(options.error.contains(errorPart), qPrintable(options.error));
+    QVERIFY(!options.error.contains(u'\n'));
+    QCOMPARE(options.colour.has_value(), colour >= 0);
+    if (options.colour)
+        QCOMPARE(*options.colour,
+                 (ColorFormat::Rgb{std::uint8_t(colour >> 16), std::uint8_t(colour >> 8),
+                                   std::uint8_t(colour)}));
+    QCOMPARE(options.pickFormat.write({0x12, 0x34, 0x56}), printed);
+    QCOMPARE(options.unknownOptions, QStringList());
 }
 
 // What the language choice reads: never the value of an option of ours.

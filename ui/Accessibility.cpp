@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -340,6 +341,10 @@ void describeMainWindow(TfrmMain& w, bool swedish)
     describe(w.btnColorPicker, Texts::ColorPickerTip);
     describe(w.btnDarker, Texts::DarkerTip);
     describe(w.btnLighter, Texts::LighterTip);
+
+    // The Copy As submenu gets its items only as it opens; until then its popup has no child
+    // that a reader could name it by.
+    w.mnuMainFileCopyAs->setAccessibleName(text(Texts::MenuFileCopyAs).remove(u'&'));
 }
 
 void colourShown(TfrmMain& w, const QString& hexCode)

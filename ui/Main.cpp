@@ -4,6 +4,7 @@
 #include "Announcer.h"
 #include "ChannelScrollBar.h"
 #include "ClientArea.h"
+#include "ColorFormat.h"
 #include "ExceptionReport.h"
 #include "FormCanvas.h"
 #include "FormToolz.h"
@@ -20,8 +21,10 @@
 #include "WindowPlacement.h"
 
 #include "ApplicationTitle.h"
+#include "MessageBox.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QFontDatabase>
 #include <QLabel>
@@ -210,6 +213,9 @@ void TfrmMain::createControls()
     mnuMainFile = mnuMain->addMenu(swedishText(Texts::MenuFile));
     mnuMainFilePick = mnuMainFile->addAction(swedishText(Texts::MenuFilePick));
     mnuMainFilePick->setShortcut(QKeySequence(Qt::Key_F9));
+    mnuMainFileCopyAs = mnuMainFile->addMenu(swedishText(Texts::MenuFileCopyAs));
+    mnuMainFilePaste = mnuMainFile->addAction(swedishText(Texts::MenuFilePaste));
+    mnuMainFilePaste->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
     mnuMainFileQuit = mnuMainFile->addAction(swedishText(Texts::MenuFileQuit));
     mnuMainFileQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     mnuMainHelp = mnuMain->addMenu(swedishText(Texts::MenuHelp));
@@ -217,6 +223,7 @@ void TfrmMain::createControls()
     mnuMainHelpAbout->setShortcut(QKeySequence(Qt::Key_F1));
     // Also on the window itself, so the shortcuts work whatever control has the focus.
     addAction(mnuMainFilePick);
+    addAction(mnuMainFilePaste);
     addAction(mnuMainFileQuit);
     addAction(mnuMainHelpAbout);
     // F10 opens the first menu, as in most desktop programs; Alt alone still only marks it.
@@ -354,6 +361,11 @@ void TfrmMain::wireHandlers()
                 &TfrmMain::ImageSpectrum2MouseMove, &TfrmMain::ImageSpectrum2MouseUp);
 
     connect(pbColor, &ImageView::dblClick, this, &TfrmMain::pbColorDblClick);
+    pbColor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(pbColor, &QWidget::customContextMenuRequested, this, &TfrmMain::pbColorContextMenu);
+    connect(mnuMainFileCopyAs, &QMenu::aboutToShow, this,
+            [this] { fillCopyAsItems(mnuMainFileCopyAs); });
+    connect(mnuMainFilePaste, &QAction::triggered, this, &TfrmMain::mnuMainFilePasteClick);
     connect(btnWebSafe, &QPushButton::clicked, this, &TfrmMain::btnWebSafeClick);
     connect(btnColorPicker, &QPushButton::clicked, this, &TfrmMain::btnColorPickerClick);
     connect(btnLighter, &QPushButton::clicked, this, &TfrmMain::btnLighterClick);
@@ -382,6 +394,8 @@ void TfrmMain::FormCreate()
         setWindowTitle(platform::ApplicationTitle());
         mnuMainFile->setTitle(Texts::text(Texts::MenuFile, false));
         mnuMainFilePick->setText(Texts::text(Texts::MenuFilePick, false));
+        mnuMainFileCopyAs->setTitle(Texts::text(Texts::MenuFileCopyAs, false));
+        mnuMainFilePaste->setText(Texts::text(Texts::MenuFilePaste, false));
         mnuMainFileQuit->setText(Texts::text(Texts::MenuFileQuit, false));
         mnuMainHelp->setTitle(Texts::text(Texts::MenuHelp, false));
         mnuMainHelpAbout->setText(Texts::text(Texts::MenuHelpAbout, false));
@@ -599,6 +613,67 @@ void TfrmMain::mnuMainFilePickClick()
         });
     }
     screenPick_->run();
+}
+
+QMenu* TfrmMain::swatchMenu()
+{
+    if (!swatchMenu_) {
+        swatchMenu_ = new QMenu(this);
+        connect(swatchMenu_, &QMenu::aboutToShow, this, [this] {
+            fillCopyAsItems(swatchMenu_);
+            swatchMenu_->addSeparator();
+            swatchMenu_->addAction(mnuMainFilePaste);
+        });
+    }
+    return swatchMenu_;
+}
+
+void TfrmMain::fillCopyAsItems(QMenu* menu)
+{
+    menu->clear();
+    const TColor shown = currentColor();
+    const ColorFormat::Rgb colour{static_cast<std::uint8_t>(FormToolz::RedOf(shown)),
+                                  static_cast<std::uint8_t>(FormToolz::GreenOf(shown)),
+                                  static_cast<std::uint8_t>(FormToolz::BlueOf(shown))};
+    for (const QString& code : ColorFormat::choices(colour)) {
+        QAction* item = menu->addAction(code);
+        connect(item, &QAction::triggered, this, [this, code] { copyColorCode(code); });
+    }
+}
+
+void TfrmMain::pbColorContextMenu(const QPoint& at)
+{
+    endDrags();
+    swatchMenu()->popup(pbColor->mapToGlobal(at));
+}
+
+void TfrmMain::copyColorCode(const QString& code)
+{
+    QGuiApplication::clipboard()->setText(code);
+    announcer_->announce(Texts::codeAnnouncement(chosenText(Texts::CopiedWord), code));
+}
+
+void TfrmMain::mnuMainFilePasteClick()
+{
+    const QString text = QGuiApplication::clipboard()->text();
+    const ColorFormat::ReadResult read = ColorFormat::read(text);
+    if (read.colour) {
+        setColor(read.colour->red, read.colour->green, read.colour->blue);
+        announcer_->announce(
+            Texts::codeAnnouncement(chosenText(Texts::PastedWord), txtHexValue->text()));
+        return;
+    }
+    const QString found = ColorFormat::excerpt(text);
+    QString message;
+    if (found.isEmpty())
+        message = chosenText(Texts::PasteNoText) + u'.';
+    else
+        message = Texts::pasteRefused(chosenText(read.error == ColorFormat::ReadError::Transparent
+                                                     ? Texts::PasteTransparent
+                                                     : Texts::PasteNotAColour),
+                                      found);
+    endDrags();
+    platform::MessageBoxW(this, message, platform::ApplicationTitle());
 }
 
 void TfrmMain::mnuMainFileQuitClick()

@@ -42,6 +42,9 @@ public:
     QMenuBar* mnuMain = nullptr;
     QMenu* mnuMainFile = nullptr;
     QAction* mnuMainFilePick = nullptr;
+    // The current colour in every format, filled in each time it opens.
+    QMenu* mnuMainFileCopyAs = nullptr;
+    QAction* mnuMainFilePaste = nullptr;
     QAction* mnuMainFileQuit = nullptr;
     QMenu* mnuMainHelp = nullptr;
     QAction* mnuMainHelpAbout = nullptr;
@@ -81,6 +84,9 @@ public:
     void setColor(int red, int green, int blue);
     void setColor(TColor color);
 
+    // The swatch's context menu: the Copy As items and Paste Colour. Made on first use.
+    [[nodiscard]] QMenu* swatchMenu();
+
     // The controls a colour can be picked from with the pointer.
     [[nodiscard]] std::array<ImageView*, 5> pickables() const;
 
@@ -89,6 +95,12 @@ public:
 
     // Pick a colour from anywhere on the screen (F9).
     void mnuMainFilePickClick();
+    // Sets the colour from the clipboard's text; a text that is no colour changes nothing and
+    // is named in a message box.
+    void mnuMainFilePasteClick();
+    // Puts a colour code on the clipboard.
+    void copyColorCode(const QString& code);
+    void pbColorContextMenu(const QPoint& at);
     void mnuMainFileQuitClick();
     void mnuMainHelpAboutClick();
     void FormCreate();
@@ -155,12 +167,15 @@ private:
     void controlMouseMove(ImageView* control, int X, int Y);
     void controlMouseUp(ImageView* control, int X, int Y);
     void PickFrom(ImageView* control, int X, int Y);
+    // Replaces a menu's items with the current colour's codes, each copying itself.
+    void fillCopyAsItems(QMenu* menu);
     // Tells a screen reader the current colour, unless a command is still under way.
     void announceColour();
 
     ClientArea* client_ = nullptr;
     PointerConfinement confinement_;
     ScreenPickCommand* screenPick_ = nullptr;
+    QMenu* swatchMenu_ = nullptr;
     Announcer* announcer_ = nullptr;
     int commandDepth_ = 0;
     int refreshCount_ = 0;
