@@ -88,6 +88,13 @@ void installPickerAnnouncer()
     });
 }
 
+QString formatted(const ColorFormat::Pattern& format, QRgb colour)
+{
+    return format.write({static_cast<std::uint8_t>(qRed(colour)),
+                         static_cast<std::uint8_t>(qGreen(colour)),
+                         static_cast<std::uint8_t>(qBlue(colour))});
+}
+
 // --pick: the picker alone, no window. The colour goes to standard output in the --format;
 // a cancel or a failure ends with exit code 1, a failure with its reason on standard error.
 int pickFromScreen(const ColorFormat::Pattern& format)
@@ -95,9 +102,7 @@ int pickFromScreen(const ColorFormat::Pattern& format)
     const std::unique_ptr<ScreenPicking::ScreenColorPicker> picker = ScreenPicking::makePicker();
     QObject::connect(
         picker.get(), &ScreenPicking::ScreenColorPicker::picked, [&format](QRgb colour) {
-            const QString code = format.write({static_cast<std::uint8_t>(qRed(colour)),
-                                               static_cast<std::uint8_t>(qGreen(colour)),
-                                               static_cast<std::uint8_t>(qBlue(colour))});
+            const QString code = formatted(format, colour);
             const QString error = StandardStreams::writeOutput((code + u'\n').toLocal8Bit());
             if (!error.isEmpty())
                 printError(error);
@@ -112,6 +117,8 @@ int pickFromScreen(const ColorFormat::Pattern& format)
                          printError(ScreenPicking::unavailableText(why));
                          Application::exit(1);
                      });
+    // The loupe shows the colour under the pointer in the format that will be printed.
+    ScreenPicking::setColourFormat([&format](QRgb colour) { return formatted(format, colour); });
     picker->start();
     return Application::exec();
 }

@@ -130,18 +130,24 @@ def small_screen_once(binary, display, manager, scale):
                 return found
 
             extents = support.eventually(framed)
-        left, top, width, height = settled_geometry(display, window)
         fl, fr, ft, fb = extents
-        left, top, width, height = left - fl, top - ft, width + fl + fr, height + ft + fb
-        where = (f"{manager or 'no window manager'}, scale {scale}: "
-                 f"{'frame' if manager else 'window'} {width}x{height} at {left},{top}")
-        # Whole pixels of a frame measured at a fractional scale may be one off.
-        check(abs(left - (640 - width) // 2) <= 1, f"{where} is not centred across")
-        if height <= 480:
-            # The window is centred when it fits; a frame's title bar adds to its top.
-            check(abs(top - (480 - height) // 2) <= 1 + ft, f"{where} is not centred")
-        else:
-            check(0 <= top <= 1, f"{where}: its top is not on the screen's top edge")
+
+        def placed():
+            left, top, width, height = settled_geometry(display, window)
+            left, top, width, height = left - fl, top - ft, width + fl + fr, height + ft + fb
+            where = (f"{manager or 'no window manager'}, scale {scale}: "
+                     f"{'frame' if manager else 'window'} {width}x{height} at {left},{top}")
+            # Whole pixels of a frame measured at a fractional scale may be one off.
+            check(abs(left - (640 - width) // 2) <= 1, f"{where} is not centred across")
+            if height <= 480:
+                # The window is centred when it fits; a frame's title bar adds to its top.
+                check(abs(top - (480 - height) // 2) <= 1 + ft, f"{where} is not centred")
+            else:
+                check(0 <= top <= 1, f"{where}: its top is not on the screen's top edge")
+            return where
+
+        # A busy machine frames the window late; the program moves it once the frame is known.
+        where = support.eventually(placed, seconds=10)
         support.quit_with_ctrl_q(display, app, window, f"{where}: ")
     finally:
         app.stop()

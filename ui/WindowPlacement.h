@@ -3,10 +3,14 @@
 // than the window with its frame's top left corner (title bar and menu) on the screen.
 //
 // When the window is first shown the window manager has not framed it yet, so its frame is
-// taken as the window alone. Once the window is exposed the window manager has framed it and
-// set its frame extents (_NET_FRAME_EXTENTS): if the real frame then sticks out above or left of
-// the screen, the window is moved once more so that it does not.
+// taken as the window alone. The frame extents (_NET_FRAME_EXTENTS) come later, and on a busy
+// machine well after the first exposure, and the window manager may still move the window as it
+// frames it. So from the first showing until a second after the frame is known, at every exposure
+// or move and on a slow timer, a framed window whose frame sticks out above or left of the screen
+// is moved back.
 #include <QObject>
+#include <QRect>
+#include <QTimer>
 
 class QWidget;
 
@@ -25,8 +29,15 @@ protected:
 
 private:
     void place();
+    void keepFrameOnScreen();
+    void stopWatching();
+    [[nodiscard]] bool framed() const;
+    [[nodiscard]] QRect frame() const;
     [[nodiscard]] bool frameOffScreen() const;
 
     QWidget* window_;
     bool placed_ = false;
+    QTimer watch_;
+    int ticksLeft_ = 0;
+    bool frameSeen_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -161,13 +162,20 @@ QImage picture(const QImage& source, QPoint hot, int zoom, qreal scale, const QS
     painter.setPen(Qt::white);
     painter.drawRect(centre.adjusted(-2, -2, 1, 1));
 
-    // The code, drawn in device pixels, so that it stays sharp at any scale.
+    // The code, drawn in device pixels, so that it stays sharp at any scale. A long one (a
+    // --format such as cmyk() or a template) gets a smaller font, down to 8 logical pixels, and
+    // past that loses its end to an ellipsis rather than both ends to the frame.
+    const QRect strip(0, side + 2 * frame, image.width(), image.height() - side - 2 * frame);
+    const int room = std::max(1, strip.width() - 2 * scaled(2, scale));
     QFont font;
     font.setPixelSize(scaled(12, scale));
+    const int wide = QFontMetrics(font).horizontalAdvance(text);
+    if (wide > room)
+        font.setPixelSize(std::max(scaled(8, scale), font.pixelSize() * room / wide));
     painter.setFont(font);
     painter.setPen(Qt::white);
-    painter.drawText(QRect(0, side + 2 * frame, image.width(), image.height() - side - 2 * frame),
-                     Qt::AlignCenter, text);
+    painter.drawText(strip, Qt::AlignCenter,
+                     QFontMetrics(font).elidedText(text, Qt::ElideRight, room));
     painter.end();
     image.setDevicePixelRatio(scale);
     return image;
