@@ -21,21 +21,6 @@ namespace {
 using ColorFormat::Format;
 using ColorFormat::Rgb;
 
-// The largest difference in any channel that a format may show after a round trip.
-int allowedSteps(Format format)
-{
-    switch (format) {
-    case Format::Hsl:
-        return 5;
-    case Format::Hsv:
-        return 3;
-    case Format::Cmyk:
-        return 2;
-    default:
-        return 0;
-    }
-}
-
 Rgb colourAt(std::uint32_t bits)
 {
     return {std::uint8_t(bits >> 16), std::uint8_t(bits >> 8), std::uint8_t(bits)};
@@ -66,7 +51,7 @@ bool checkEveryColour()
                 worstAt = bits;
             }
         }
-        const bool within = worst <= allowedSteps(format);
+        const bool within = worst <= ColorFormat::roundTripSteps(format);
         good = good && within;
         std::printf("round trip %-8s all colours, largest difference %d step%s (at #%06X)%s\n",
                     qPrintable(ColorFormat::nameOf(format)), worst, worst == 1 ? "" : "s",

@@ -37,6 +37,23 @@ inline constexpr std::array<Format, 8> Formats = {Format::Hex,   Format::HexBare
 // "cmyk(75%, 50%, 0%, 20%)", "0.200, 0.400, 0.800", "0x3366CC".
 [[nodiscard]] QString write(Format format, Rgb colour);
 
+// How far, in steps of 0..255, a channel may move when a colour is written in `format` and read
+// back: 0 for the exact formats; whole degrees and percentages cannot tell every colour apart,
+// and these are the largest moves over all 16,777,216 colours (hsl 5, hsv 3, cmyk 2).
+[[nodiscard]] constexpr int roundTripSteps(Format format)
+{
+    switch (format) {
+    case Format::Hsl:
+        return 5;
+    case Format::Hsv:
+        return 3;
+    case Format::Cmyk:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
 // The CSS name of exactly this colour ("rebeccapurple"); where two names share a colour (aqua
 // and cyan, gray and grey), the first in alphabetical order. Empty when there is none.
 [[nodiscard]] QString cssName(Rgb colour);

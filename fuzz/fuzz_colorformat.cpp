@@ -13,20 +13,6 @@ namespace {
 using ColorFormat::Format;
 using ColorFormat::Rgb;
 
-int allowedSteps(Format format)
-{
-    switch (format) {
-    case Format::Hsl:
-        return 5;
-    case Format::Hsv:
-        return 3;
-    case Format::Cmyk:
-        return 2;
-    default:
-        return 0;
-    }
-}
-
 void checkRoundTrip(Rgb colour)
 {
     for (const Format format : ColorFormat::Formats) {
@@ -35,7 +21,7 @@ void checkRoundTrip(Rgb colour)
         const int off = std::max({std::abs(back.colour->red - colour.red),
                                   std::abs(back.colour->green - colour.green),
                                   std::abs(back.colour->blue - colour.blue)});
-        FUZZ_CHECK(off <= allowedSteps(format));
+        FUZZ_CHECK(off <= ColorFormat::roundTripSteps(format));
     }
     if (const QString name = ColorFormat::cssName(colour); !name.isEmpty())
         FUZZ_CHECK(ColorFormat::read(name).colour == colour);

@@ -20,6 +20,8 @@ import subprocess
 import sys
 import tempfile
 
+from xvfb import stop_process
+
 CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
@@ -45,16 +47,6 @@ def _end_with_parent():
         ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
     except (OSError, AttributeError):
         pass
-
-
-def _stop(proc):
-    if proc.poll() is None:
-        proc.terminate()
-        try:
-            proc.wait(5)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
 
 
 def run(command, env=None):
@@ -96,9 +88,9 @@ def run(command, env=None):
             finally:
                 for s, handler in previous.items():
                     signal.signal(s, handler)
-                _stop(child)
+                stop_process(child)
         finally:
-            _stop(daemon)
+            stop_process(daemon)
             daemon.stdout.close()
             log.close()
 
