@@ -1,6 +1,7 @@
 #include "StartupOptions.h"
 #include "Screenshot.h"
 #include "Texts.h"
+#include "Toolz.h"
 
 #include <QFile>
 
@@ -66,17 +67,28 @@ std::string_view view(const QByteArray& bytes)
     return {bytes.constData(), std::size_t(bytes.size())};
 }
 
+// "-x", "--name", "--name=value", but not "-", which names the standard output.
+bool isOptionLike(const char* arg)
+{
+    return arg[0] == '-' && arg[1] != '\0';
+}
+
 // The option of ours that argv[i] is, and its value for one that takes a value: given as
-// "NAME=VALUE" or as "NAME VALUE" (then `i` moves past the value). The value is empty when there
-// is none: an option after it is not taken for its value ("--screenshot --help").
-const Option* match(int argc, const char* const* argv, int& i, QByteArray& value)
+// "NAME=VALUE" or as "NAME VALUE" (then `i` moves past the value). An option never takes an
+// option as its value ("--screenshot -h"): `value` is then empty and `instead` that option.
+const Option* match(int argc, const char* const* argv, int& i, QByteArray& value,
+                    QByteArray& instead)
 {
     const QByteArray arg(argv[i]);
     for (const Option& option : Options) {
         if (view(arg) == option.name ||
             (!option.shortName.empty() && view(arg) == option.shortName)) {
-            if (!option.value.empty() && i + 1 < argc && !QByteArray(argv[i + 1]).startsWith("--"))
-                value = argv[++i];
+            if (!option.value.empty() && i + 1 < argc) {
+                if (isOptionLike(argv[i + 1]))
+                    instead = argv[i + 1];
+                else
+                    value = argv[++i];
+            }
             return &option;
         }
         if (!option.value.empty() &&
@@ -86,6 +98,19 @@ const Option* match(int argc, const char* const* argv, int& i, QByteArray& value
         }
     }
     return nullptr;
+}
+
+// "/FRENCH", "/SWEDSH": the form of a language flag, but not one.
+bool isUnknownFlag(const QString& arg)
+{
+    if (arg.size() < 2 || !arg.startsWith(u'/'))
+        return false;
+    for (const QChar c : QStringView(arg).mid(1)) {
+        if (!c.isLetter())
+            return false;
+    }
+    return !Toolz::StrEquals(arg, QStringLiteral("/SWEDISH"), false) &&
+           !Toolz::StrEquals(arg, QStringLiteral("/ENGLISH"), false);
 }
 
 QString name(const Option& option)
@@ -106,29 +131,54 @@ StartupOptions parseStartupOptions(int argc, const char* const* argv)
             error = line;
     };
 
+    // A missing value makes the rest of the command line unreadable: it is reported even when
+    // --help or --version follows, as they may have been meant as the value. One before it wins.
+    QString missingValue;
+    bool helpOrVersionSeen = false;
+    options.qtArgumentCount = argc;
     for (int i = 1; i < argc; ++i) {
+        if (QByteArrayView(argv[i]) == "--") {
+            // The end of the options: what follows is no option, neither ours nor Qt's.
+            options.qtArgumentCount = i;
+            for (++i; i < argc; ++i)
+                options.operands << QString::fromLocal8Bit(argv[i]);
+            options.otherArguments << options.operands;
+            break;
+        }
         QByteArray value;
-        const Option* option = match(argc, argv, i, value);
+        QByteArray instead;
+        const Option* option = match(argc, argv, i, value, instead);
         if (!option) {
-            const QByteArray arg(argv[i]);
-            if (looksLikeOption(arg) && !isQtOption(arg))
-                options.unknownOptions << QString::fromLocal8Bit(arg);
-            options.otherArguments << QString::fromLocal8Bit(arg);
+            const QString arg = QString::fromLocal8Bit(argv[i]);
+            if ((looksLikeOption(argv[i]) && !isQtOption(argv[i])) || isUnknownFlag(arg))
+                options.unknownOptions << arg;
+            options.otherArguments << arg;
             continue;
         }
+        if (option->name == "--help" || option->name == "--version")
+            helpOrVersionSeen = true;
         auto seen = std::find_if(given.begin(), given.end(),
                                  [option](const auto& entry) { return entry.first == option; });
         if (seen == given.end())
             seen = given.insert(given.end(), {option, {}});
         if (option->value.empty())
             continue;
-        if (value.isEmpty())
-            usageError(
+        if (value.isEmpty()) {
+            QString line =
                 QStringLiteral("%1 needs %2")
                     .arg(name(*option), QString::fromLatin1(option->value.data(),
-                                                            qsizetype(option->value.size()))));
-        else if (seen->second.size() == 1)
+                                                            qsizetype(option->value.size())));
+            if (!instead.isEmpty())
+                line +=
+                    QStringLiteral(", not the option %1 (a value that starts with \"-\" is "
+                                   "written %2=VALUE)")
+                        .arg(ColorFormat::quoted(QString::fromLocal8Bit(instead)), name(*option));
+            if (missingValue.isEmpty() && !helpOrVersionSeen)
+                missingValue = line;
+            usageError(line);
+        } else if (seen->second.size() == 1) {
             usageError(QStringLiteral("%1 is given more than once").arg(name(*option)));
+        }
         seen->second << value;
     }
 
@@ -185,18 +235,27 @@ StartupOptions parseStartupOptions(int argc, const char* const* argv)
         const ColorFormat::ReadResult read = ColorFormat::read(code);
         if (read.colour)
             colour = read.colour;
+        else if (const QString form = ColorFormat::hexFormOf(code);
+                 read.error == ColorFormat::ReadError::Transparent && !form.isEmpty())
+            usageError(QStringLiteral("--colour %1 reads as the hex code %2, whose last digits "
+                                      "make it partly transparent; only opaque colours can be "
+                                      "shown")
+                           .arg(ColorFormat::quoted(code), form));
         else if (read.error == ColorFormat::ReadError::Transparent)
-            usageError(QStringLiteral("--colour \"%1\" is partly transparent; only opaque colours "
+            usageError(QStringLiteral("--colour %1 is partly transparent; only opaque colours "
                                       "can be shown")
-                           .arg(ColorFormat::excerpt(code)));
+                           .arg(ColorFormat::quoted(code)));
         else
-            usageError(QStringLiteral("--colour cannot read \"%1\" as a colour code")
-                           .arg(ColorFormat::excerpt(code)));
+            usageError(QStringLiteral("--colour cannot read %1 as a colour code")
+                           .arg(ColorFormat::quoted(code)));
         if (has("--pick"))
             usageError(QStringLiteral("--colour goes with the window or --screenshot, not --pick"));
     }
 
-    if (has("--help")) {
+    if (!missingValue.isEmpty()) {
+        options.action = StartupOptions::Action::UsageError;
+        options.error = missingValue;
+    } else if (has("--help")) {
         options.action = StartupOptions::Action::Help;
     } else if (has("--version")) {
         options.action = StartupOptions::Action::Version;
@@ -234,7 +293,9 @@ QString helpText()
                "%1, a colour picker: compose a colour from red, green and blue.\n"
                "\n"
                "  /SWEDISH, /ENGLISH   the language of the interface (any letter case); without\n"
-               "                       them Swedish exactly when the locale is sv_SE\n"
+               "                       them Swedish exactly when the locale is sv_SE. Other\n"
+               "                       arguments are ignored, with a warning for one that looks\n"
+               "                       like an option or a flag (/FRENCH)\n"
                "  --screenshot FILE    render the main window to FILE and exit; needs no display.\n"
                "                       The suffix of FILE chooses the image format (.png, .jpg,\n"
                "                       .bmp...; PNG when there is none); - writes PNG to the\n"
@@ -255,11 +316,15 @@ QString helpText()
                "                       or a template such as '{r},{g},{b}' with the placeholders\n"
                "                       {hex} {r} {g} {b} {h} {s} {l} {v} {sv} {c} {m} {y} {k}\n"
                "                       {rf} {gf} {bf} ({s} of hsl, {sv} of hsv; {{ and }} are\n"
-               "                       braces)\n"
+               "                       braces). White space around a name is ignored\n"
                "  --colour CODE        start with the colour CODE (also --color), in any of the\n"
-               "                       formats above, as #36c, without # or as a CSS name\n"
+               "                       formats above, as #36c, without # or as a CSS name; white\n"
+               "                       space around it is ignored\n"
                "  -h, --help           show this text and exit\n"
-               "  --version            show the version and exit\n")
+               "  --version            show the version and exit\n"
+               "  --                   end of the options: no argument after it is one\n"
+               "\n"
+               "A value that starts with \"-\" is given with \"=\": --screenshot=-h.png.\n")
         .arg(Texts::text(Texts::ApplicationTitle, true));
 }
 

@@ -2,8 +2,9 @@
 // Our own command-line options, read from argv before the application object exists (so that a
 // screenshot run can choose its platform first). "/SWEDISH" and "/ENGLISH" are not ours: the
 // language choice reads them. Qt's own options (-platform, --style...) are Qt's. Every other
-// argument is ignored; one that looks like an option ("--name", "-x") is named in a warning, as
-// it is most likely a misspelt option of ours.
+// argument is ignored; one that looks like an option ("--name", "-x") or a language flag
+// ("/FRENCH") is named in a warning, as it is most likely misspelt. "--" ends the options: what
+// follows it is neither ours nor Qt's.
 #include "ColorFormat.h"
 
 #include <QByteArray>
@@ -24,11 +25,15 @@ struct StartupOptions
     // The arguments that are neither our options nor their values, in order: what the language
     // choice reads, so that "--screenshot /ENGLISH" names a file and chooses no language.
     QStringList otherArguments;
+    QStringList operands;    // the arguments after "--" (also at the end of otherArguments)
+    int qtArgumentCount = 0; // how many of argv Qt may read: those before "--"
 };
 
-// The first of these that applies decides the action: --help (or -h), --version, a usage error,
-// --screenshot FILE (also --screenshot=FILE; a FILE that starts with "--" must be given in the
-// second form), --pick. A usage error is an option without its value or given twice with one,
+// The first of these that applies decides the action: an option without its value before any
+// --help or --version, --help (or -h), --version, another usage error, --screenshot FILE (also
+// --screenshot=FILE), --pick. An option never takes an option as its value: a value that starts
+// with "-" (other than "-" alone) must be given as NAME=VALUE. A usage error is an option
+// without its value or given twice with one,
 // --screenshot together with --pick, a screenshot file name whose suffix names no image format
 // Qt can write here, a --format (NAME or template) or --colour/--color (CODE) that cannot be
 // read, --format without --pick, and --colour with it.

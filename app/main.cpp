@@ -123,7 +123,7 @@ int pickFromScreen(const ColorFormat::Pattern& format)
     return Application::exec();
 }
 
-int run(int argc, char** argv, const StartupOptions& options)
+int run(char** argv, const StartupOptions& options)
 {
     // Declared first, the application object outlives the warm-up thread.
     std::unique_ptr<Application> app;
@@ -135,7 +135,8 @@ int run(int argc, char** argv, const StartupOptions& options)
     // A screenshot run hands Qt none of the arguments, so that none of them (a stray
     // "-platform", say) can undo the forced offscreen platform; the language choice still reads
     // all of them.
-    int qtArgc = screenshot ? 1 : argc;
+    // Qt reads none of the arguments after "--" either.
+    int qtArgc = screenshot ? 1 : options.qtArgumentCount;
     // The menu bar is part of the fixed-size window's layout; a desktop's global menu would take
     // it out of the window (and costs a session-bus round trip before the window is shown).
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
@@ -161,7 +162,8 @@ int run(int argc, char** argv, const StartupOptions& options)
     // nor, in a run that handed Qt the arguments, Qt's own options, which Qt has taken out of
     // argv by now.
     platform::setCommandLineArguments(
-        screenshot ? options.otherArguments : parseStartupOptions(qtArgc, argv).otherArguments);
+        screenshot ? options.otherArguments
+                   : parseStartupOptions(qtArgc, argv).otherArguments + options.operands);
 
     platform::setStartupLocale(platform::localeIdFromName(platform::localeNameFromEnvironment()));
     // Qt's own texts (colour dialog, context menus, message-box buttons) follow the language;
@@ -261,8 +263,8 @@ int main(int argc, char* argv[])
         break;
     case StartupOptions::Action::Run:
     case StartupOptions::Action::Pick:
-        if (const QString problem =
-                DisplayCheck::missingDisplay(DisplayCheck::environment(argc, argv));
+        if (const QString problem = DisplayCheck::missingDisplay(
+                DisplayCheck::environment(options.qtArgumentCount, argv));
             !problem.isEmpty()) {
             printError(problem);
             return 1;
@@ -273,7 +275,7 @@ int main(int argc, char* argv[])
     }
 
     try {
-        return run(argc, argv, options);
+        return run(argv, options);
     } catch (const std::exception& e) {
         printError(QStringLiteral("start-up failed: %1").arg(QString::fromLocal8Bit(e.what())));
     } catch (...) {

@@ -752,6 +752,65 @@ QString excerpt(QStringView text, qsizetype length)
     return line;
 }
 
+QString quoted(QStringView text, qsizetype length)
+{
+    QString out(u'"');
+    qsizetype taken = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (taken == length) {
+            out += u'"';
+            out += u'…';
+            return out;
+        }
+        ++taken;
+        char32_t u = text[i].unicode();
+        const bool pair =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        if (pair)
+            u = QChar::surrogateToUcs4(text[i], text[i + 1]);
+        const auto category = QChar::category(u);
+        const bool hidden = category == QChar::Other_Control || category == QChar::Other_Format ||
+                            category == QChar::Other_Surrogate ||
+                            category == QChar::Separator_Line ||
+                            category == QChar::Separator_Paragraph;
+        if (!hidden) {
+            out += text.mid(i, pair ? 2 : 1);
+        } else if (u == u'\n') {
+            out += QStringLiteral("\\n");
+        } else if (u == u'\r') {
+            out += QStringLiteral("\\r");
+        } else if (u == u'\t') {
+            out += QStringLiteral("\\t");
+        } else {
+            out += QStringLiteral("\\u{%1}").arg(QString::number(u, 16).toUpper());
+        }
+        if (pair)
+            ++i;
+    }
+    return out + u'"';
+}
+
+QString hexFormOf(QStringView text)
+{
+    QStringView code = text.trimmed();
+    if (code.startsWith(u'#'))
+        code = code.mid(1);
+    if (!allHexDigits(code))
+        return {};
+    switch (code.size()) {
+    case 3:
+        return QStringLiteral("#RGB");
+    case 4:
+        return QStringLiteral("#RGBA");
+    case 6:
+        return QStringLiteral("#RRGGBB");
+    case 8:
+        return QStringLiteral("#RRGGBBAA");
+    default:
+        return {};
+    }
+}
+
 Pattern::Pattern() : Pattern(Format::Hex) {}
 
 Pattern::Pattern(Format format)
@@ -766,17 +825,17 @@ std::optional<Pattern> Pattern::fromText(QStringView text, QString* error)
             *error = why;
         return std::nullopt;
     };
-    if (!text.contains(u'{')) {
+    if (!text.contains(u'{') && !text.contains(u'}')) {
         for (const Format format : Formats) {
-            if (text.compare(nameOf(format), Qt::CaseInsensitive) == 0)
+            if (text.trimmed().compare(nameOf(format), Qt::CaseInsensitive) == 0)
                 return Pattern(format);
         }
         QStringList names;
         for (const Format format : Formats)
             names << nameOf(format);
-        return fail(QStringLiteral("unknown format \"%1\"; the formats are %2, or a template "
+        return fail(QStringLiteral("unknown format %1; the formats are %2, or a template "
                                    "such as '{r},{g},{b}'")
-                        .arg(excerpt(text), names.join(QStringLiteral(", "))));
+                        .arg(quoted(text), names.join(QStringLiteral(", "))));
     }
 
     static constexpr std::array<std::pair<std::u16string_view, Field>, 16> Placeholders = {{
@@ -813,6 +872,9 @@ std::optional<Pattern> Pattern::fromText(QStringView text, QString* error)
             ++i;
             continue;
         }
+        if (c == u'}')
+            return fail(QStringLiteral("the format has a \"}\" without its \"{\" (write }} for a "
+                                       "brace)"));
         if (c != u'{') {
             literal += c;
             continue;
@@ -826,10 +888,10 @@ std::optional<Pattern> Pattern::fromText(QStringView text, QString* error)
             std::find_if(Placeholders.begin(), Placeholders.end(),
                          [name](const auto& entry) { return name == QStringView(entry.first); });
         if (found == Placeholders.end())
-            return fail(QStringLiteral("unknown placeholder {%1} in the format; the placeholders "
+            return fail(QStringLiteral("unknown placeholder %1 in the format; the placeholders "
                                        "are {hex} {r} {g} {b} {h} {s} {l} {v} {sv} {c} {m} {y} "
                                        "{k} {rf} {gf} {bf}")
-                            .arg(excerpt(name)));
+                            .arg(quoted(text.mid(i, close - i + 1))));
         flush();
         pattern.pieces_.push_back({found->second, {}, Format::Hex});
         i = close;

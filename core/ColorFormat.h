@@ -81,10 +81,20 @@ struct ReadResult
 // control characters become one blank, and a cut ends in "…".
 [[nodiscard]] QString excerpt(QStringView text, qsizetype length = 40);
 
+// `text` between double quotes for a message on a terminal, exactly as it was typed, spaces and
+// all, on one line: a control or formatting character (a line break, an escape, a bidirectional
+// override) is written as an escape such as \n or \u{202E}, and a text longer than `length`
+// characters ends in "…" after the quote.
+[[nodiscard]] QString quoted(QStringView text, qsizetype length = 60);
+
+// The hex form that `read` takes `text` for ("#RRGGBBAA", "#RGB"...), or empty when it reads
+// it as anything else: a message can say that "16777215" was read as a hex code.
+[[nodiscard]] QString hexFormOf(QStringView text);
+
 // What --format takes: the name of a format, or a template in which {hex} {r} {g} {b} {h} {s}
 // {l} {v} {sv} {c} {m} {y} {k} {rf} {gf} {bf} stand for the colour's numbers ({s} is the
-// saturation of hsl(), {sv} that of hsv()) and "{{" and "}}" for braces. A text without "{" is a
-// name.
+// saturation of hsl(), {sv} that of hsv()) and "{{" and "}}" for braces; a lone "}" is an error.
+// A text without braces is a name, white space around it ignored.
 class Pattern
 {
 public:

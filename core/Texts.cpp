@@ -24,6 +24,8 @@ constexpr std::array<Pair, IdCount> table = {{
     {u"Texten i urklippet är ingen färgkod", u"The text on the clipboard is not a colour code"},
     {u"Färgen i urklippet är delvis genomskinlig och kan inte visas här",
      u"The colour on the clipboard is partly transparent and cannot be shown here"},
+    {u"Urklippet svarade inte: programmet som kopierade dit svarar inte",
+     u"The clipboard did not answer: the program that copied to it does not respond"},
     {u"Kopierat", u"Copied"},
     {u"Inklistrat", u"Pasted"},
     {u"&Hex-värde:", u"&Hex Value:"},

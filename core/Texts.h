@@ -20,6 +20,7 @@ enum Id {
     PasteNoText,
     PasteNotAColour,
     PasteTransparent,
+    PasteNoAnswer,
     CopiedWord,
     PastedWord,
     HexValueLabel,

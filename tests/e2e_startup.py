@@ -199,6 +199,30 @@ ROWS = {
     "short_unknown_option_v": Row(["-v"], then="window", stderr=["-v"]),
     "short_unknown_option_x": Row(["-x"], then="window", stderr=["-x"]),
     "help_in_capitals": Row(["--HELP"], then="window", stderr=["--HELP"]),
+    # "--" ends the options, ours and Qt's: the window starts as if none were given.
+    "options_after_dashdash": Row(["--", "--colour", "red", "--screenshot", "{tmp}/o.png"],
+                                  then="window", check=only_files()),
+    "pick_after_dashdash": Row(["--", "--pick"], then="window"),
+    "qt_option_after_dashdash": Row(["--", "-platform", "offscreen"], then="window"),
+    # An option never takes an option as its value.
+    "screenshot_then_h": Row(["--screenshot", "-h"], code=2, stdout="",
+                             stderr=["--screenshot needs", '"-h"', "--screenshot=VALUE"]),
+    "colour_then_help": Row(["--colour", "--help"], code=2, stdout="",
+                            stderr=["--colour needs", '"--help"']),
+    "format_then_colour": Row(["--pick", "--format", "--colour"], code=2,
+                              stderr=["--format needs", '"--colour"']),
+    "version_over_a_usage_error": Row(["--screenshot", "{tmp}/a.xyz", "--version"],
+                                      stdout="Tintwell 1\\.20\n", check=only_files()),
+    # Messages quote the value as it was typed.
+    "format_placeholder_with_blank": Row(["--pick", "--format", "{ hex}"], code=2,
+                                         stderr=['"{ hex}"']),
+    "format_lone_closing_brace": Row(["--pick", "--format", "{r}}"], code=2,
+                                     stderr=['"}" without its "{"']),
+    "colour_of_blanks": Row(["--colour", "     "], code=2, stderr=['"     "']),
+    "colour_as_decimal_number": Row(["--colour", "16777215"], code=2,
+                                    stderr=['"16777215"', "#RRGGBBAA"]),
+    # A misspelt language flag chooses nothing (the locale decides) and is named.
+    "misspelt_language_flag": Row(["/SWEDSH"], then="window", stderr=["/SWEDSH"]),
 }
 
 

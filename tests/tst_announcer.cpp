@@ -30,6 +30,7 @@ private slots:
     void reachesReadersAsNotification();
     void announcesEveryMessage();
     void waitsForItsWindow();
+    void saysNothingAgainOnActivation();
     void staysOutOfTheWay();
 };
 
@@ -96,6 +97,42 @@ void tst_Announcer::waitsForItsWindow()
     QTRY_COMPARE(events.announcements(), QStringList{u"Colour #222222"_qs});
     QTest::qWait(20);
     QCOMPARE(events.announcements(), QStringList{u"Colour #222222"_qs});
+}
+
+// A message is heard once: the window coming back (after a dialog, the picker, another
+// program) does not say the last one again, however often it comes back.
+void tst_Announcer::saysNothingAgainOnActivation()
+{
+    AccessibleEvents events;
+    QWidget window;
+    auto* announcer = new Announcer(&window);
+    QWidget other;
+    window.show();
+    other.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    announcer->announce(u"Colour #336699"_qs);
+    QCOMPARE(events.announcements(), QStringList{u"Colour #336699"_qs});
+
+    // Also after a message that had to wait for the window.
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    announcer->announce(u"Colour #112233"_qs);
+    const QStringList heard{u"Colour #336699"_qs, u"Colour #112233"_qs};
+    for (int round = 0; round < 3; ++round) {
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_COMPARE(events.announcements(), heard);
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+    }
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    // The announcer's deferred send runs from the event loop: give it every chance to.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(events.announcements(), heard);
 }
 
 // Nothing of the window's picture, focus chain or pointer handling changes with an announcer in

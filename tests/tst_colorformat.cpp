@@ -45,6 +45,10 @@ private slots:
     void pattern();
     void excerpt_data();
     void excerpt();
+    void quoted_data();
+    void quoted();
+    void hexFormOf_data();
+    void hexFormOf();
 };
 
 // Expected texts from an independent reference (exact fractions, halves rounded up), in the
@@ -320,16 +324,25 @@ void tst_ColorFormat::pattern_data()
            u"#123456 18 52 86 210 65 20 34 79 79 40 0 66 0.071 0.204 0.337"_s);
     writes("template with literal text", u"R={r};G={g};B={b}"_s, u"R=18;G=52;B=86"_s);
     writes("doubled braces", u"{{{r}}}"_s, u"{18}"_s);
-    writes("lone closing brace", u"{r}}x"_s, u"18}x"_s);
+    writes("doubled closing braces alone", u"}}"_s, u"}"_s);
+    writes("doubled braces around a name", u"{{hex}}"_s, u"{hex}"_s);
+    writes("white space around a name", u" Hsl\t"_s, u"hsl(210, 65%, 20%)"_s);
+    writes("white space around a template kept", u" {r} "_s, u" 18 "_s);
 
     const auto refused = [](const char* name, const QString& text, const char* errorPart) {
         QTest::newRow(name) << text << QString() << QString::fromUtf8(errorPart);
     };
     refused("unknown name", u"hexx"_s, "unknown format \"hexx\"");
     refused("empty", QString(), "unknown format \"\"");
-    refused("unknown placeholder", u"{r},{q}"_s, "unknown placeholder {q}");
-    refused("empty placeholder", u"{}"_s, "unknown placeholder {}");
+    refused("unknown name quoted as typed", u" hexx "_s, "unknown format \" hexx \";");
+    refused("unknown placeholder", u"{r},{q}"_s, "unknown placeholder \"{q}\"");
+    refused("placeholder with a blank quoted as typed", u"{ hex}"_s,
+            "unknown placeholder \"{ hex}\"");
+    refused("empty placeholder", u"{}"_s, "unknown placeholder \"{}\"");
     refused("unclosed brace", u"{r"_s, "without its \"}\"");
+    refused("lone closing brace after a placeholder", u"{r}}x"_s, "a \"}\" without its \"{\"");
+    refused("lone closing brace alone", u"}"_s, "a \"}\" without its \"{\"");
+    refused("three closing braces", u"}}}"_s, "a \"}\" without its \"{\"");
 }
 
 void tst_ColorFormat::pattern()
@@ -368,6 +381,55 @@ void tst_ColorFormat::excerpt()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(ColorFormat::excerpt(text), expected);
+}
+
+void tst_ColorFormat::quoted_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("empty") << QString() << u"\"\""_s;
+    QTest::newRow("blanks kept") << u"     "_s << u"\"     \""_s;
+    QTest::newRow("blanks around kept") << u" hex"_s << u"\" hex\""_s;
+    QTest::newRow("line breaks and tabs escaped") << u"a\nb\r\tc"_s << u"\"a\\nb\\r\\tc\""_s;
+    QTest::newRow("terminal escape") << u"\x1b[31mred"_s << u"\"\\u{1B}[31mred\""_s;
+    QTest::newRow("bidirectional override") << u"a\u202Eb"_s << u"\"a\\u{202E}b\""_s;
+    QTest::newRow("line separator") << u"a\u2028b"_s << u"\"a\\u{2028}b\""_s;
+    QTest::newRow("letters of any script as they are")
+        << u"f\u00e4rg \U0001F600"_s << u"\"f\u00e4rg \U0001F600\""_s;
+    QTest::newRow("sixty characters kept") << QString(60, u'x') << u'"' + QString(60, u'x') + u'"';
+    QTest::newRow("sixty-one cut after the quote")
+        << QString(61, u'x') << u'"' + QString(60, u'x') + u"\"…"_s;
+    QTest::newRow("a pair counts once")
+        << QString(59, u'x') + u"\U0001F600"_s << u'"' + QString(59, u'x') + u"\U0001F600\""_s;
+}
+
+void tst_ColorFormat::quoted()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(ColorFormat::quoted(text), expected);
+}
+
+void tst_ColorFormat::hexFormOf_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("form");
+    QTest::newRow("eight digits without #") << u"16777215"_s << u"#RRGGBBAA"_s;
+    QTest::newRow("eight digits with #, spaced") << u" #3366CC80 "_s << u"#RRGGBBAA"_s;
+    QTest::newRow("four digits") << u"1234"_s << u"#RGBA"_s;
+    QTest::newRow("three digits") << u"#abc"_s << u"#RGB"_s;
+    QTest::newRow("six digits") << u"336699"_s << u"#RRGGBB"_s;
+    QTest::newRow("seven digits") << u"1677721"_s << QString();
+    QTest::newRow("0x integer") << u"0x123456"_s << QString();
+    QTest::newRow("a function") << u"rgb(1 2 3 / 0.5)"_s << QString();
+    QTest::newRow("a name of hex letters") << u"bad"_s << u"#RGB"_s;
+}
+
+void tst_ColorFormat::hexFormOf()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, form);
+    QCOMPARE(ColorFormat::hexFormOf(text), form);
 }
 
 QTEST_GUILESS_MAIN(tst_ColorFormat)

@@ -23,15 +23,18 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 using namespace WindowTestSupport;
 
@@ -128,6 +131,40 @@ QMenu* openSwatchMenu(TfrmMain& w)
 // it, which belong to the dialog and not to the main window.
 enum class DialogEnding { Accept, Reject, Keys };
 
+// What a clipboard owner in another program gives Qt, counting each question: `slow` ones take
+// longer than the owner is waited for, as one that is stopped or hung does.
+class ClipboardOwner : public QMimeData
+{
+public:
+    ClipboardOwner(QStringList formats, bool slowFormats)
+        : offered_(std::move(formats)), slowFormats_(slowFormats)
+    {}
+
+    mutable int formatQuestions = 0;
+    mutable int dataQuestions = 0;
+
+    QStringList formats() const override
+    {
+        ++formatQuestions;
+        if (slowFormats_)
+            QThread::msleep(1100);
+        return offered_;
+    }
+    bool hasFormat(const QString& format) const override { return formats().contains(format); }
+
+protected:
+    QVariant retrieveData(const QString&, QMetaType) const override
+    {
+        ++dataQuestions;
+        QThread::msleep(1100);
+        return {};
+    }
+
+private:
+    QStringList offered_;
+    bool slowFormats_;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Focus)
@@ -169,6 +206,8 @@ private slots:
     void copyAs();
     void paste_data();
     void paste();
+    void pasteWithoutAnswer_data();
+    void pasteWithoutAnswer();
     void about_data();
     void about();
     void quit_data();
@@ -882,6 +921,57 @@ void tst_Commands::paste()
         QCOMPARE(captions, QStringList{Texts::text(Texts::ApplicationTitle, arguments == Swedish)});
         QCOMPARE(w->refreshCount(), before);
     }
+}
+
+void tst_Commands::pasteWithoutAnswer_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("formats");
+    QTest::addColumn<bool>("slowFormats");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("dataQuestions");
+
+    const QString noAnswer =
+        u"The clipboard did not answer: the program that copied to it does not respond."_qs;
+    QTest::newRow("no answer at all") << English << QStringList() << true << noAnswer << 0;
+    QTest::newRow("no answer at all, Swedish")
+        << Swedish << QStringList() << true
+        << u"Urklippet svarade inte: programmet som kopierade dit svarar inte."_qs << 0;
+    QTest::newRow("offers text, never sends it")
+        << English << QStringList{u"text/plain;charset=utf-8"_qs} << false << noAnswer << -1;
+    QTest::newRow("answers at once, without text")
+        << English << QStringList{u"image/png"_qs} << false << u"The clipboard holds no text."_qs
+        << 0;
+}
+
+// An owner that does not answer costs one wait for it, not one per question, and the message
+// says that it did not answer rather than that there was no text.
+void tst_Commands::pasteWithoutAnswer()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, formats);
+    QFETCH(bool, slowFormats);
+    QFETCH(QString, message);
+    QFETCH(int, dataQuestions); // -1: any
+
+    QStringList shown;
+    platform::setMessageBoxService(
+        [&](QObject*, const QString& text, const QString&) { shown << text; });
+    auto w = showWindow(arguments);
+    QVERIFY(w);
+    setColour(*w, QColor(10, 20, 30));
+    auto* owner = new ClipboardOwner(formats, slowFormats);
+    QGuiApplication::clipboard()->setMimeData(owner);
+    if (QGuiApplication::clipboard()->mimeData() != owner)
+        QSKIP("this platform's clipboard copies what it is given");
+
+    w->mnuMainFilePaste->trigger();
+    QCOMPARE(shown, QStringList{message});
+    QCOMPARE(colourOf(*w), QColor(10, 20, 30));
+    QCOMPARE(owner->formatQuestions, 1);
+    if (dataQuestions >= 0)
+        QCOMPARE(owner->dataQuestions, dataQuestions);
+    QGuiApplication::clipboard()->clear();
 }
 
 void tst_Commands::about_data()

@@ -27,9 +27,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
+
 #include <memory>
 
 using namespace WindowTestSupport;
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -83,21 +87,32 @@ ScreenPickerOverlay* overlayOf(TfrmMain& w)
     return QTest::qWaitForWindowExposed(overlay) ? overlay : nullptr;
 }
 
-void sendMouse(QWidget* widget, QEvent::Type type, QPoint device, Qt::MouseButton button,
-               qreal scale)
+// `nudge` moves the position to the next 1/65536 of a logical pixel below (-1) or above (1),
+// as X input delivers positions in 16.16 fixed point: the device pixel must still come back.
+qreal logical(int device, qreal scale, int nudge)
 {
-    const QPointF local(device.x() / scale, device.y() / scale);
+    const qreal exact = device / scale * 65536;
+    return (nudge < 0   ? std::floor(exact) - (std::floor(exact) == exact ? 1 : 0)
+            : nudge > 0 ? std::ceil(exact) + (std::ceil(exact) == exact ? 1 : 0)
+                        : exact) /
+           65536;
+}
+
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint device, Qt::MouseButton button,
+               qreal scale, int nudge = 0)
+{
+    const QPointF local(logical(device.x(), scale, nudge), logical(device.y(), scale, nudge));
     const Qt::MouseButtons held =
         type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::MouseButtons();
     QMouseEvent event(type, local, widget->mapToGlobal(local), button, held, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
 }
 
-void clickAt(QWidget* widget, QPoint device, Qt::MouseButton button, qreal scale)
+void clickAt(QWidget* widget, QPoint device, Qt::MouseButton button, qreal scale, int nudge = 0)
 {
-    sendMouse(widget, QEvent::MouseMove, device, Qt::NoButton, scale);
-    sendMouse(widget, QEvent::MouseButtonPress, device, button, scale);
-    sendMouse(widget, QEvent::MouseButtonRelease, device, button, scale);
+    sendMouse(widget, QEvent::MouseMove, device, Qt::NoButton, scale, nudge);
+    sendMouse(widget, QEvent::MouseButtonPress, device, button, scale, nudge);
+    sendMouse(widget, QEvent::MouseButtonRelease, device, button, scale, nudge);
 }
 
 } // namespace
@@ -132,6 +147,8 @@ private slots:
     void loupeStaysOnScreen();
     void loupePicture_data();
     void loupePicture();
+    void loupeStripOneLine_data();
+    void loupeStripOneLine();
     void overlayTexts_data();
     void overlayTexts();
     void oneLoupeAcrossScreens();
@@ -320,18 +337,26 @@ void tst_ScreenPick::onePickAtATime()
 void tst_ScreenPick::overlayPicksExactPixel_data()
 {
     QTest::addColumn<QPoint>("device");
-    QTest::newRow("top left") << QPoint(0, 0);
-    QTest::newRow("odd pixel") << QPoint(301, 157);
-    QTest::newRow("next one") << QPoint(302, 157);
+    QTest::addColumn<int>("nudge");
+    QTest::newRow("top left") << QPoint(0, 0) << 0;
+    QTest::newRow("odd pixel") << QPoint(301, 157) << 0;
+    QTest::newRow("next one") << QPoint(302, 157) << 0;
     // Pixels a position in logical pixels names only with rounding at 1.75.
-    QTest::newRow("61, 115") << QPoint(61, 115);
-    QTest::newRow("122, 61") << QPoint(122, 61);
-    QTest::newRow("near the bottom right") << QPoint(-2, -2);
+    QTest::newRow("61, 115") << QPoint(61, 115) << 0;
+    QTest::newRow("122, 61") << QPoint(122, 61) << 0;
+    QTest::newRow("near the bottom right") << QPoint(-2, -2) << 0;
+    // A position a hair off the pixel's own, at every scale (1 included).
+    QTest::newRow("odd pixel, a hair below") << QPoint(301, 157) << -1;
+    QTest::newRow("odd pixel, a hair above") << QPoint(301, 157) << 1;
+    QTest::newRow("next one, a hair below") << QPoint(302, 158) << -1;
+    QTest::newRow("next one, a hair above") << QPoint(302, 158) << 1;
+    QTest::newRow("near the bottom right, a hair below") << QPoint(-1, -1) << -1;
 }
 
 void tst_ScreenPick::overlayPicksExactPixel()
 {
     QFETCH(QPoint, device);
+    QFETCH(int, nudge);
     ScreenPicking::setFactory(
         [] { return std::make_unique<OverlayColorPicker>(nullptr, &patternCapture); });
     auto w = showWindow(English);
@@ -347,7 +372,7 @@ void tst_ScreenPick::overlayPicksExactPixel()
     if (device.x() < 0)
         device = QPoint(size.width() + device.x(), size.height() + device.y());
 
-    clickAt(overlay, device, Qt::LeftButton, scale);
+    clickAt(overlay, device, Qt::LeftButton, scale, nudge);
     QCOMPARE(overlay->hotSpot(), device);
     const QRgb expected = patternAt(device.x(), device.y());
     QTRY_COMPARE(colourOf(*w), QColor(expected));
@@ -553,13 +578,20 @@ void tst_ScreenPick::loupePicture_data()
     QTest::addColumn<qreal>("ratio");
     QTest::addColumn<int>("zoom");
     QTest::addColumn<QPoint>("hot");
-    QTest::newRow("1, 10x") << 1.0 << 10 << QPoint(150, 90);
-    QTest::newRow("1.5, 10x") << 1.5 << 10 << QPoint(151, 93);
-    QTest::newRow("1.75, 6x") << 1.75 << 6 << QPoint(77, 120);
-    QTest::newRow("2, 10x") << 2.0 << 10 << QPoint(150, 90);
-    QTest::newRow("2, 24x") << 2.0 << 24 << QPoint(33, 44);
-    QTest::newRow("2, top left corner") << 2.0 << 10 << QPoint(0, 0);
-    QTest::newRow("1, bottom right corner") << 1.0 << 12 << QPoint(299, 199);
+    // Pixels of the capture on no monitor (a gap between two, a shorter second screen): the
+    // capture then holds them transparent.
+    QTest::addColumn<QRect>("gap");
+    QTest::newRow("1, 10x") << 1.0 << 10 << QPoint(150, 90) << QRect();
+    QTest::newRow("1.5, 10x") << 1.5 << 10 << QPoint(151, 93) << QRect();
+    QTest::newRow("1.75, 6x") << 1.75 << 6 << QPoint(77, 120) << QRect();
+    QTest::newRow("2, 10x") << 2.0 << 10 << QPoint(150, 90) << QRect();
+    QTest::newRow("2, 24x") << 2.0 << 24 << QPoint(33, 44) << QRect();
+    QTest::newRow("2, top left corner") << 2.0 << 10 << QPoint(0, 0) << QRect();
+    QTest::newRow("1, bottom right corner") << 1.0 << 12 << QPoint(299, 199) << QRect();
+    QTest::newRow("1, beside a gap between monitors")
+        << 1.0 << 10 << QPoint(148, 90) << QRect(140, 0, 6, 200);
+    QTest::newRow("2, below a shorter monitor")
+        << 2.0 << 12 << QPoint(250, 148) << QRect(200, 150, 100, 50);
 }
 
 // The loupe's picture, read back pixel by pixel: each cell holds its screen pixel (the centre
@@ -570,12 +602,18 @@ void tst_ScreenPick::loupePicture()
     QFETCH(qreal, ratio);
     QFETCH(int, zoom);
     QFETCH(QPoint, hot);
-    // A capture as the overlay holds it: device pixels, with the screen's ratio.
-    QImage capture(300, 200, QImage::Format_RGB32);
+    QFETCH(QRect, gap);
+    // A capture as the overlay holds it: device pixels, with the screen's ratio; with a gap,
+    // transparent black where no monitor is.
+    QImage capture(300, 200, gap.isEmpty() ? QImage::Format_RGB32 : QImage::Format_ARGB32);
     for (int y = 0; y < capture.height(); ++y)
         for (int x = 0; x < capture.width(); ++x)
-            capture.setPixel(x, y, patternAt(x + 1, y + 1));
+            capture.setPixel(x, y,
+                             gap.contains(x, y) ? qRgba(0, 0, 0, 0) : patternAt(x + 1, y + 1));
     capture.setDevicePixelRatio(ratio);
+    const auto onMonitor = [&](QPoint at) {
+        return capture.rect().contains(at) && !gap.contains(at);
+    };
 
     const QImage image = Loupe::picture(capture, hot, zoom, ratio, QStringLiteral("#123456"));
     QCOMPARE(image.devicePixelRatio(), ratio);
@@ -597,24 +635,24 @@ void tst_ScreenPick::loupePicture()
         for (int column = 0; column < across; ++column) {
             const QPoint at = first + QPoint(column, row);
             const QRgb shown = cellColour(column, row);
-            if (capture.rect().contains(at)) {
+            if (onMonitor(at)) {
                 QCOMPARE(shown, capture.pixel(at));
             } else {
                 ++hatched;
-                QVERIFY2(qGray(shown) >= 0x70, "a pixel beyond the screen is shown dark");
+                QVERIFY2(qGray(shown) >= 0x70, "a pixel on no monitor is shown dark");
                 QCOMPARE(qRed(shown), qBlue(shown));
             }
         }
     }
     // The corners have pixels beyond the screen; the middle rows none.
-    QCOMPARE(hatched > 0,
-             !QRect(QPoint(across / 2, across / 2), capture.size() - QSize(across - 1, across - 1))
-                  .contains(hot));
+    QCOMPARE(hatched > 0, !gap.isEmpty() || !QRect(QPoint(across / 2, across / 2),
+                                                   capture.size() - QSize(across - 1, across - 1))
+                                                 .contains(hot));
     QCOMPARE(cellColour(across / 2, across / 2), capture.pixel(hot));
     // The field reaches its frame: the outermost device pixels inside the frame are cells.
     const int side = across * zoom;
     const auto edgeShows = [&](QPoint device, int column, int row) {
-        if (!capture.rect().contains(first + QPoint(column, row)))
+        if (!onMonitor(first + QPoint(column, row)))
             return qGray(image.pixel(device)) >= 0x70;
         return image.pixel(device) == cellColour(column, row);
     };
@@ -630,10 +668,35 @@ void tst_ScreenPick::loupePicture()
     // The grid: the first device column of a cell away from the centre differs from its middle.
     const int column = across / 2 + (hot.x() < capture.width() / 2 ? 2 : -2);
     const int row = across / 2 + (hot.y() < capture.height() / 2 ? 2 : -2);
-    QVERIFY(capture.rect().contains(first + QPoint(column, row)));
+    QVERIFY(onMonitor(first + QPoint(column, row)));
     const bool lined = image.pixel(frame + column * zoom, frame + row * zoom + zoom / 2) !=
                        cellColour(column, row);
     QCOMPARE(lined, zoom >= Loupe::GridZoom);
+}
+
+// A --format template with line breaks shows on one line in the strip, as the same text with
+// blanks would; the printed code keeps its breaks (that is the pick's business, not the loupe's).
+void tst_ScreenPick::loupeStripOneLine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("asShown");
+    QTest::newRow("LF") << u"r=18\ng=52\nb=86"_s << u"r=18 g=52 b=86"_s;
+    QTest::newRow("CR LF, one blank each") << u"r=18\r\ng=52"_s << u"r=18 g=52"_s;
+    QTest::newRow("tab and a line separator") << u"r=18\tg=52\u2028b=86"_s << u"r=18 g=52 b=86"_s;
+    QTest::newRow("a break at the end") << u"#123456\n"_s << u"#123456 "_s;
+}
+
+void tst_ScreenPick::loupeStripOneLine()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, asShown);
+    QImage capture(60, 60, QImage::Format_RGB32);
+    capture.fill(qRgb(0x12, 0x34, 0x56));
+    const QImage shown = Loupe::picture(capture, QPoint(30, 30), 10, 1, text);
+    const QImage expected = Loupe::picture(capture, QPoint(30, 30), 10, 1, asShown);
+    QCOMPARE(shown, expected);
+    // The strip shows something: not the picture of an empty code.
+    QVERIFY(shown != Loupe::picture(capture, QPoint(30, 30), 10, 1, QString()));
 }
 
 void tst_ScreenPick::overlayTexts_data()

@@ -37,6 +37,8 @@ private slots:
     void colourAndFormat();
     void otherArguments_data();
     void otherArguments();
+    void qtArguments_data();
+    void qtArguments();
     void unknownOptionsWarning_data();
     void unknownOptionsWarning();
 };
@@ -73,7 +75,14 @@ void tst_StartupOptions::parse_data()
     run("--version", {"--version"}, Action::Version);
     run("help wins over version", {"--version", "-h"}, Action::Help);
     run("version wins over a screenshot", {"--screenshot", "a.png", "--version"}, Action::Version);
-    run("help wins over a usage error", {"--screenshot", "--help"}, Action::Help);
+    run("help wins over a usage error", {"--screenshot", "shot.xyz", "--help"}, Action::Help);
+    run("version wins over a usage error", {"--screenshot", "shot.xyz", "--version"},
+        Action::Version);
+    run("version wins over a conflict", {"--pick", "--screenshot", "a.png", "--version"},
+        Action::Version);
+    run("help before an option without its value", {"-h", "--colour"}, Action::Help);
+    run("version before an option without its value", {"--version", "--screenshot", "--zoom"},
+        Action::Version, {"--zoom"});
     run("--pick", {"--pick"}, Action::Pick);
     run("version wins over a pick", {"--pick", "--version"}, Action::Version);
 
@@ -99,6 +108,19 @@ void tst_StartupOptions::parse_data()
     usageError("empty file", {"--screenshot="}, "needs the name");
     usageError("an option in place of the file", {"--screenshot", "--zoom"}, "needs the name",
                {"--zoom"});
+    // An option never takes an option as its value, not even --help or --version after it.
+    usageError("-h in place of the file", {"--screenshot", "-h"},
+               "--screenshot needs the name of the image file to write, not the option \"-h\" "
+               "(a value that starts with \"-\" is written --screenshot=VALUE)");
+    usageError("--help in place of the colour", {"--colour", "--help"},
+               "--colour needs a colour code, not the option \"--help\"");
+    usageError("--version in place of the file", {"--screenshot", "--version"},
+               "--screenshot needs the name");
+    usageError("an option of ours in place of the format", {"--pick", "--format", "--colour"},
+               "--format needs the name of a format or a template, not the option \"--colour\"");
+    usageError("-- in place of the file", {"--screenshot", "--", "a.png"}, "not the option \"--\"");
+    screenshot("a file starting with a dash as NAME=VALUE", {"--screenshot=./-h"}, "./-h", "png");
+    screenshot("-h.png as NAME=VALUE", {"--screenshot=-h.png"}, "-h.png", "png");
     usageError("given twice", {"--screenshot", "a.png", "--screenshot=b.png"}, "more than once");
     usageError("given twice with the same file", {"--screenshot", "a.png", "--screenshot", "a.png"},
                "more than once");
@@ -119,7 +141,17 @@ void tst_StartupOptions::parse_data()
         Action::Run);
     run("one-dash and capitalised options are unknown", {"-v", "-x", "--HELP", "-H", "-pick"},
         Action::Run, {"-v", "-x", "--HELP", "-H", "-pick"});
-    run("other arguments are ignored", {"file", "/FRENCH", "-", "--", ""}, Action::Run);
+    run("other arguments are ignored", {"file", "-", "", "/tmp/shot.png", "/"}, Action::Run);
+    run("misspelt language flags are warned about", {"/SWEDSH", "/French", "/english", "/Swedish"},
+        Action::Run, {"/SWEDSH", "/French"});
+    // "--" ends the options, ours and those that look like ours.
+    run("options after --", {"--", "--colour", "red", "--screenshot", "o.png", "--zoom", "/FRENCH"},
+        Action::Run);
+    run("--pick after --", {"--", "--pick"}, Action::Run);
+    run("help after --", {"--pick", "--", "--help", "-h"}, Action::Pick);
+    screenshot("a screenshot before --", {"--screenshot", "a.png", "--", "--version"}, "a.png",
+               "png");
+    run("a second -- is an argument", {"--", "--", "--pick"}, Action::Run);
 }
 
 void tst_StartupOptions::parse()
@@ -178,13 +210,36 @@ void tst_StartupOptions::colourAndFormat_data()
          u"0.071, 0.204, 0.337"_s);
 
     usageError("--colour not a colour", {"--colour", "nope"}, "cannot read \"nope\"");
-    usageError("--colour partly transparent", {"--colour", "#3366CC80"}, "partly transparent");
+    usageError("--colour partly transparent", {"--colour", "#3366CC80"},
+               "--colour \"#3366CC80\" reads as the hex code #RRGGBBAA, whose last digits make "
+               "it partly transparent");
+    usageError("--colour partly transparent function", {"--colour", "rgb(1 2 3 / 50%)"},
+               "--colour \"rgb(1 2 3 / 50%)\" is partly transparent");
+    usageError("--colour a decimal number read as hex", {"--colour", "16777215"},
+               "\"16777215\" reads as the hex code #RRGGBBAA");
+    usageError("--colour blanks quoted as typed", {"--colour", "     "},
+               "--colour cannot read \"     \" as a colour code");
+    usageError("--colour a terminal escape shown, not sent", {"--colour=\x1b[2Jred"},
+               "cannot read \"\\u{1B}[2Jred\"");
+    good("--colour with blanks around", {"--colour", " #36c\n"}, Action::Run, 0x3366CC,
+         u"#123456"_s);
+    good("--format name with blanks around", {"--pick", "--format", " rgb "}, Action::Pick, -1,
+         u"rgb(18, 52, 86)"_s);
+    good("--format }} is a brace", {"--pick", "--format", "}}"}, Action::Pick, -1, u"}"_s);
+    good("--format {{ and }} around a placeholder", {"--pick", "--format={{{r}}}"}, Action::Pick,
+         -1, u"{18}"_s);
+    usageError("--format lone } after a placeholder", {"--pick", "--format", "{r}}"},
+               "--format: the format has a \"}\" without its \"{\"");
+    usageError("--format placeholder quoted as typed", {"--pick", "--format", "{ hex}"},
+               "unknown placeholder \"{ hex}\"");
+    usageError("--format name quoted as typed", {"--pick", "--format", " hexx"},
+               "unknown format \" hexx\"");
     usageError("--colour without a code", {"--colour"}, "needs a colour code");
     usageError("--colour and --color", {"--colour", "red", "--color", "blue"}, "more than once");
     usageError("--colour with --pick", {"--pick", "--colour", "red"}, "not --pick");
     usageError("--format unknown name", {"--pick", "--format", "hexx"}, "unknown format \"hexx\"");
     usageError("--format unknown placeholder", {"--pick", "--format={r}{x}"},
-               "unknown placeholder {x}");
+               "unknown placeholder \"{x}\"");
     usageError("--format without a value", {"--pick", "--format"}, "needs the name of a format");
     usageError("--format twice", {"--pick", "--format", "hex", "--format=rgb"}, "more than once");
     usageError("--format without --pick", {"--format", "rgb"}, "goes with --pick");
@@ -226,6 +281,11 @@ void tst_StartupOptions::otherArguments_data()
         << QStringList{u"/ENGLISH"_s, u"-platform"_s, u"xcb"_s, u"--zoom"_s, u"x"_s};
     QTest::newRow("an option is not taken for a value")
         << QByteArrayList{"--screenshot", "--help", "/ENGLISH"} << QStringList{u"/ENGLISH"_s};
+    QTest::newRow("a misspelt flag is still an argument")
+        << QByteArrayList{"/SWEDSH", "/ENGLISH"} << QStringList{u"/SWEDSH"_s, u"/ENGLISH"_s};
+    QTest::newRow("everything after --, the language too")
+        << QByteArrayList{"/x", "--", "--pick", "/ENGLISH", "--"}
+        << QStringList{u"/x"_s, u"--pick"_s, u"/ENGLISH"_s, u"--"_s};
 }
 
 void tst_StartupOptions::otherArguments()
@@ -233,6 +293,32 @@ void tst_StartupOptions::otherArguments()
     QFETCH(QByteArrayList, arguments);
     QFETCH(QStringList, others);
     QCOMPARE(::parse(arguments).otherArguments, others);
+}
+
+// Qt reads its own options ("-platform", "-reverse") from argv, but none after "--".
+void tst_StartupOptions::qtArguments_data()
+{
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("operands");
+
+    QTest::newRow("no --") << QByteArrayList{"-reverse", "x"} << 3 << QStringList();
+    QTest::newRow("Qt's option after --")
+        << QByteArrayList{"/ENGLISH", "--", "-platform", "offscreen"} << 2
+        << QStringList{u"-platform"_s, u"offscreen"_s};
+    QTest::newRow("-- last") << QByteArrayList{"--pick", "--"} << 2 << QStringList();
+    QTest::newRow("-- as the value of NAME=VALUE")
+        << QByteArrayList{"--screenshot=--", "-reverse"} << 3 << QStringList();
+}
+
+void tst_StartupOptions::qtArguments()
+{
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(int, count);
+    QFETCH(QStringList, operands);
+    const StartupOptions options = ::parse(arguments);
+    QCOMPARE(options.qtArgumentCount, count);
+    QCOMPARE(options.operands, operands);
 }
 
 void tst_StartupOptions::unknownOptionsWarning_data()

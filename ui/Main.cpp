@@ -26,12 +26,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -653,9 +655,43 @@ void TfrmMain::copyColorCode(const QString& code)
     announcer_->announce(Texts::codeAnnouncement(chosenText(Texts::CopiedWord), code));
 }
 
+namespace {
+
+// The clipboard's text. On X11 every question to a clipboard owner that does not answer (a
+// stopped program) waits five seconds, and QClipboard::text() asks up to three; so the formats
+// are asked for once, and the text only when they offer one. Asking that took a second or more
+// and brought nothing was not answered.
+struct ClipboardText
+{
+    QString text;
+    bool unanswered = false;
+};
+
+ClipboardText clipboardText()
+{
+    constexpr qint64 NoAnswerMs = 1000;
+    QElapsedTimer asking;
+    asking.start();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data)
+        return {};
+    const QStringList formats = data->formats();
+    const bool offersText = std::any_of(formats.begin(), formats.end(), [](const QString& format) {
+        return format.startsWith(u"text/plain");
+    });
+    ClipboardText read;
+    if (offersText)
+        read.text = data->text();
+    read.unanswered = read.text.isEmpty() && asking.elapsed() >= NoAnswerMs;
+    return read;
+}
+
+} // namespace
+
 void TfrmMain::mnuMainFilePasteClick()
 {
-    const QString text = QGuiApplication::clipboard()->text();
+    const ClipboardText clipboard = clipboardText();
+    const QString& text = clipboard.text;
     const ColorFormat::ReadResult read = ColorFormat::read(text);
     if (read.colour) {
         setColor(read.colour->red, read.colour->green, read.colour->blue);
@@ -666,7 +702,8 @@ void TfrmMain::mnuMainFilePasteClick()
     const QString found = ColorFormat::excerpt(text);
     QString message;
     if (found.isEmpty())
-        message = chosenText(Texts::PasteNoText) + u'.';
+        message =
+            chosenText(clipboard.unanswered ? Texts::PasteNoAnswer : Texts::PasteNoText) + u'.';
     else
         message = Texts::pasteRefused(chosenText(read.error == ColorFormat::ReadError::Transparent
                                                      ? Texts::PasteTransparent

@@ -46,6 +46,24 @@ QRgb gridOver(QRgb colour)
     return qRgb(blend(qRed(colour)), blend(qGreen(colour)), blend(qBlue(colour)));
 }
 
+// The code on one line: a --format template may hold line breaks (and tabs), which the strip
+// shows as blanks; a CR LF pair is one break.
+QString oneLine(const QString& text)
+{
+    QString line;
+    line.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            continue;
+        const bool breaks = c.category() == QChar::Other_Control ||
+                            c.category() == QChar::Separator_Line ||
+                            c.category() == QChar::Separator_Paragraph;
+        line += breaks ? QChar(u' ') : c;
+    }
+    return line;
+}
+
 } // namespace
 
 int nextZoom(int zoom, int steps)
@@ -166,16 +184,17 @@ QImage picture(const QImage& source, QPoint hot, int zoom, qreal scale, const QS
     // --format such as cmyk() or a template) gets a smaller font, down to 8 logical pixels, and
     // past that loses its end to an ellipsis rather than both ends to the frame.
     const QRect strip(0, side + 2 * frame, image.width(), image.height() - side - 2 * frame);
+    const QString line = oneLine(text);
     const int room = std::max(1, strip.width() - 2 * scaled(2, scale));
     QFont font;
     font.setPixelSize(scaled(12, scale));
-    const int wide = QFontMetrics(font).horizontalAdvance(text);
+    const int wide = QFontMetrics(font).horizontalAdvance(line);
     if (wide > room)
         font.setPixelSize(std::max(scaled(8, scale), font.pixelSize() * room / wide));
     painter.setFont(font);
     painter.setPen(Qt::white);
     painter.drawText(strip, Qt::AlignCenter,
-                     QFontMetrics(font).elidedText(text, Qt::ElideRight, room));
+                     QFontMetrics(font).elidedText(line, Qt::ElideRight, room));
     painter.end();
     image.setDevicePixelRatio(scale);
     return image;
