@@ -213,11 +213,11 @@ ROWS = {
                               stderr=["--format needs", '"--colour"']),
     "version_over_a_usage_error": Row(["--screenshot", "{tmp}/a.xyz", "--version"],
                                       stdout="Tintwell 1\\.20\n", check=only_files()),
-    # Messages quote the value as it was typed.
-    "format_placeholder_with_blank": Row(["--pick", "--format", "{ hex}"], code=2,
-                                         stderr=['"{ hex}"']),
-    "format_lone_closing_brace": Row(["--pick", "--format", "{r}}"], code=2,
-                                     stderr=['"}" without its "{"']),
+    # Messages quote the value as it was typed (braces doubled here for {tmp}'s sake).
+    "format_placeholder_with_blank": Row(["--pick", "--format", "{{ hex}}"], code=2,
+                                         stderr=['"{{ hex}}"']),
+    "format_lone_closing_brace": Row(["--pick", "--format", "{{r}}}}"], code=2,
+                                     stderr=['"}}" without its "{{"']),
     "colour_of_blanks": Row(["--colour", "     "], code=2, stderr=['"     "']),
     "colour_as_decimal_number": Row(["--colour", "16777215"], code=2,
                                     stderr=['"16777215"', "#RRGGBBAA"]),
