@@ -308,12 +308,83 @@ def case_colour_codes(binary, display):
         app.stop()
 
 
+# A clipboard owner that never answers, as a stopped or hung program: it takes the clipboard,
+# prints "owner", then counts the questions it is asked (SelectionRequest events), one line each.
+SILENT_OWNER = r"""
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XCreateSimpleWindow.restype = ctypes.c_ulong
+x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + \
+    [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+x.XGetSelectionOwner.restype = ctypes.c_ulong
+x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+d = x.XOpenDisplay(None)
+w = x.XCreateSimpleWindow(d, x.XDefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0)
+clipboard = x.XInternAtom(d, b"CLIPBOARD", 0)
+x.XSetSelectionOwner(d, clipboard, w, 0)
+if x.XGetSelectionOwner(d, clipboard) != w:
+    sys.exit(1)
+print("owner", flush=True)
+event = ctypes.create_string_buffer(192)
+while True:
+    x.XNextEvent(d, event)
+    if ctypes.c_int.from_buffer(event).value == 30:
+        print("request", flush=True)
+"""
+
+
+def case_paste_from_silent_owner(binary, display):
+    """Paste Colour while the program that holds the clipboard does not answer: it is asked
+    once (one of Qt's waits, not three), then a message box says so (its text is checked in
+    tst_commands); the window goes on."""
+    app = support.App(binary, display, [], "C.UTF-8")
+    owner = None
+    try:
+        title = "Orvo-Tintwell 1.20"
+        window = MainWindow(display, app, title)
+        owner = subprocess.Popen([sys.executable, "-c", SILENT_OWNER], env=support.x_env(display),
+                                 stdout=subprocess.PIPE, text=True)
+        check(owner.stdout.readline().strip() == "owner", "the silent owner has no clipboard")
+        tool(display, "xdotool", "windowfocus", "--sync", str(window.id))
+        window.xdotool("key", "ctrl+shift+v")
+
+        def message_box():
+            found = tool(display, "xdotool", "search", "--all", "--onlyvisible", "--pid",
+                         str(app.proc.pid), "--name", "^" + re.escape(title) + "$",
+                         check_rc=False).split()
+            others = [int(w) for w in found if int(w) != window.id]
+            check(others, "no message box after Paste Colour")
+            return others[0]
+        box = eventually(message_box, seconds=support.TIMEOUT + 10)
+        owner.kill()
+        questions = owner.communicate()[0].split().count("request")
+        check(questions == 1, f"the clipboard's owner was asked {questions} times")
+        tool(display, "xdotool", "windowfocus", "--sync", str(box))
+        tool(display, "xdotool", "key", "Return")
+        support.wait_while_shown(display, box, "Return did not close the message box")
+        support.quit_with_ctrl_q(display, app, window.id)
+    finally:
+        if owner and owner.poll() is None:
+            owner.kill()
+            owner.communicate()
+        app.stop()
+
+
 CASES = {
     "drag_past_edge": case_drag_past_edge,
     "drag_past_edge_scaled": case_drag_past_edge_scaled,
     "clipboard_and_preview": case_clipboard_and_preview,
     "about_and_quit": case_about_and_quit,
     "colour_codes": case_colour_codes,
+    "paste_from_silent_owner": case_paste_from_silent_owner,
 }
 
 
