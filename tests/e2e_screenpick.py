@@ -361,9 +361,11 @@ def case_outer_edge(binary, _display):
     where the X screen ends, the loupe stays whole on the X screen, nothing beyond is picked."""
     desk = Desk("1280x1024", (("OUT", "1280/339x800/212+-300+100"),))
     try:
-        for at, keys, where in (((0, 500), ["Left"], (0, 500)),
-                                ((5, 500), ["shift+Left", "Right"], (1, 500)),
-                                ((3, 100), ["Up", "Left", "Down"], (2, 101))):
+        # Several keys at once: the X server holds the pointer on the X screen, and a single
+        # key's own pointer move could carry the hot spot back by itself.
+        for at, keys, where in (((0, 500), ["Left"] * 5, (0, 500)),
+                                ((5, 500), ["shift+Left"] * 3 + ["Right"], (1, 500)),
+                                ((3, 100), ["Up"] * 2 + ["Left"] * 4 + ["Down"], (0, 101))):
             check_picked(pick_by_keys(binary, desk.display, at, keys), where,
                          f"monitor at -300+100, from {at}, keys {keys}")
     finally:
