@@ -486,7 +486,10 @@ def case_two_monitors(binary, _display):
             def one_loupe():
                 _, _, root = support.capture(display, "root")
                 check(differences(root, before, shows), f"no loupe beside the pointer at {at}")
-                stray = differences(root, before, blank)
+                # The hex box's text cursor blinks in the window: not a loupe.
+                left, top, right, bottom = window.control_rect(commands.HEX_BOX)
+                stray = [(x, y) for x, y in differences(root, before, blank)
+                         if not (left <= x < right and top <= y < bottom)]
                 check(not stray, f"pointer at {at}: a loupe on the other monitor, {stray[:3]}")
             support.eventually(one_loupe)
             xdotool(display, "key", "Escape")

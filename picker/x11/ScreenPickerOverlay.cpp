@@ -114,7 +114,8 @@ public:
                 (xi->eventType == XiMotion || xi->eventType == XiButtonPress ||
                  xi->eventType == XiButtonRelease) &&
                 xi->event == window)
-                overlay_->seen(QPoint(fromFixed1616(xi->eventX), fromFixed1616(xi->eventY)));
+                overlay_->seen(xi->time,
+                               QPoint(fromFixed1616(xi->eventX), fromFixed1616(xi->eventY)));
             break;
         }
         case XCB_MOTION_NOTIFY:
@@ -123,7 +124,7 @@ public:
             // The three share their layout.
             const auto* core = static_cast<const xcb_motion_notify_event_t*>(message);
             if (core->event == window)
-                overlay_->seen(QPoint(core->event_x, core->event_y));
+                overlay_->seen(core->time, QPoint(core->event_x, core->event_y));
             break;
         }
         default:
@@ -226,11 +227,19 @@ ScreenPickerOverlay::~ScreenPickerOverlay()
         QCoreApplication::instance()->removeNativeEventFilter(nativePointer_.get());
 }
 
-void ScreenPickerOverlay::seen(QPoint device)
+void ScreenPickerOverlay::seen(std::uint32_t time, QPoint device)
 {
     if (seen_.size() >= MaxSeenEvents)
         seen_.pop_front();
-    seen_.push_back(device);
+    seen_.push_back({time, device});
+}
+
+bool ScreenPickerOverlay::couldBe(QPoint device, QPointF logical) const
+{
+    // Qt hands on the device position divided by the scale, as it is or rounded to a whole
+    // logical pixel.
+    return std::abs(device.x() / scale_ - logical.x()) <= 0.5 + 1e-9 &&
+           std::abs(device.y() / scale_ - logical.y()) <= 0.5 + 1e-9;
 }
 
 void ScreenPickerOverlay::setScreenArea(const QRect& desktopDevice)
@@ -262,17 +271,20 @@ QPoint ScreenPickerOverlay::devicePixelAt(QPointF local) const
 
 QPoint ScreenPickerOverlay::devicePixelOf(const QMouseEvent* event)
 {
-    // Qt delivers the events in the order the X server sent them: the first position seen
-    // that lies within a logical pixel of the event's is the event's own. Those before it
-    // were never delivered. No question to the server is needed.
+    // Qt delivers the events in the order the X server sent them: the first one seen with the
+    // event's time and a device position that Qt's logical one can stand for is the event's
+    // own. Those before it were never delivered. No question to the server is needed.
     const QPointF logical = event->position();
-    const auto own = std::find_if(seen_.begin(), seen_.end(), [this, logical](QPoint device) {
-        return std::abs(device.x() / scale_ - logical.x()) <= 1 &&
-               std::abs(device.y() / scale_ - logical.y()) <= 1;
+    auto own = std::find_if(seen_.begin(), seen_.end(), [&](const Seen& seen) {
+        return seen.time == event->timestamp() && couldBe(seen.device, logical);
     });
+    if (own == seen_.end()) {
+        own = std::find_if(seen_.begin(), seen_.end(),
+                           [&](const Seen& seen) { return couldBe(seen.device, logical); });
+    }
     if (own == seen_.end())
         return devicePixelAt(logical);
-    const QPoint device = *own;
+    const QPoint device = own->device;
     seen_.erase(seen_.begin(), own + 1);
     return device;
 }
@@ -281,8 +293,14 @@ bool ScreenPickerOverlay::followPointer(const QMouseEvent* event)
 {
     const QPoint device = devicePixelOf(event);
     // The X server reports each warp back as a pointer move, often after further arrow keys
-    // have moved the hot spot on: those reports are not moves of the user's.
-    const auto own = std::find(warps_.begin(), warps_.end(), device);
+    // have moved the hot spot on: those reports are not moves of the user's. Where the event's
+    // own device position was not seen, one that its logical position can stand for will do.
+    auto own = std::find(warps_.begin(), warps_.end(), device);
+    if (own == warps_.end()) {
+        const QPointF logical = event->position();
+        own = std::find_if(warps_.begin(), warps_.end(),
+                           [&](QPoint warp) { return couldBe(warp, logical); });
+    }
     if (own != warps_.end()) {
         warps_.erase(warps_.begin(), own + 1);
         return false;

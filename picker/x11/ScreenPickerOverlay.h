@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -114,7 +115,9 @@ private:
     // put the pointer, which the hot spot has already gone past or is at.
     bool followPointer(const QMouseEvent* event);
     // A pointer event for this window, at a device position, on its way in.
-    void seen(QPoint device);
+    void seen(std::uint32_t time, QPoint device);
+    // Whether an event's logical position can stand for a device position.
+    [[nodiscard]] bool couldBe(QPoint device, QPointF logical) const;
     void setZoom(int zoom);
     void nudge(QPoint by);
     void pick();
@@ -135,7 +138,12 @@ private:
     // The device positions of this window's pointer events, read from the X server's events
     // before Qt delivers them.
     std::unique_ptr<NativePointer> nativePointer_;
-    std::deque<QPoint> seen_;
+    struct Seen
+    {
+        std::uint32_t time;
+        QPoint device;
+    };
+    std::deque<Seen> seen_;
     // The wheel's turn not yet spent on a zoom step (angleDelta units, 120 a step).
     int wheelTurn_ = 0;
     qreal scale_ = 1;
