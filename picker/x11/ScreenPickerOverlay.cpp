@@ -264,8 +264,8 @@ std::optional<QRgb> ScreenPickerOverlay::colourAtHotSpot() const
 
 QPoint ScreenPickerOverlay::devicePixelAt(QPointF local) const
 {
-    // A position the platform delivers is a whole device pixel divided by the scale; rounding
-    // gives that pixel back exactly.
+    // A whole device pixel divided by the scale, unrounded, gives that pixel back exactly.
+    // Qt's X11 events are rounded to whole logical pixels: devicePixelOf reads those.
     return {int(std::floor(local.x() * scale_ + 0.5)), int(std::floor(local.y() * scale_ + 0.5))};
 }
 
