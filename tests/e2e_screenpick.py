@@ -214,21 +214,19 @@ def case_command_line(binary, display):
     check(result.stdout == b"", f"printed {result.stdout!r} without a display")
 
 
-class TwoMonitors:
-    """An X screen of its own, 2304 x 800, shown by two RandR monitors of different sizes side
-    by side (the right one shorter: below it is on no monitor), under openbox."""
+class Desk:
+    """An X screen of its own, `size` ("WxH"), shown by the RandR monitors `monitors` (pairs of
+    a name and a geometry as `xrandr --setmonitor` takes it), under openbox, with the pattern on
+    its root window."""
 
-    LEFT = (0, 0, 1280, 800)
-    RIGHT = (1280, 0, 1024, 768)
-
-    def __init__(self):
-        self.xvfb = Xvfb("2304x800")
+    def __init__(self, size, monitors):
+        self.xvfb = Xvfb(size)
         self.display = self.xvfb.display
         self.openbox = None
         try:
-            tool(self.display, "xrandr", "--setmonitor", "LEFT", "1280/339x800/212+0+0", "screen")
-            tool(self.display, "xrandr", "--setmonitor", "RIGHT", "1024/271x768/203+1280+0",
-                 "none")
+            for i, (name, geometry) in enumerate(monitors):
+                tool(self.display, "xrandr", "--setmonitor", name, geometry,
+                     "screen" if i == 0 else "none")
             self.openbox = subprocess.Popen(["openbox", "--sm-disable"],
                                             env=support.x_env(self.display),
                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -236,7 +234,7 @@ class TwoMonitors:
                 "window id #" in tool(self.display, "xprop", "-root",
                                       "_NET_SUPPORTING_WM_CHECK", check_rc=False),
                 "openbox did not start"))
-            show_pattern(self.display, 2304, 800)
+            show_pattern(self.display, *map(int, size.split("x")))
         except BaseException:
             self.stop()
             raise
@@ -245,6 +243,211 @@ class TwoMonitors:
         if self.openbox:
             stop_process(self.openbox)
         self.xvfb.stop()
+        # A later X server may get the same display number: it shows no pattern yet.
+        if getattr(show_pattern, "done", None) == self.display:
+            show_pattern.done = None
+
+
+class TwoMonitors(Desk):
+    """2304 x 800, shown by two monitors of different sizes side by side (the right one
+    shorter: below it is on no monitor)."""
+
+    LEFT = (0, 0, 1280, 800)
+    RIGHT = (1280, 0, 1024, 768)
+
+    def __init__(self):
+        super().__init__("2304x800", (("LEFT", "1280/339x800/212+0+0"),
+                                      ("RIGHT", "1024/271x768/203+1280+0")))
+
+
+def pointer_to(display, x, y):
+    """Moves the pointer to (x, y) and waits until it is there (xdotool's --sync waits for a
+    move, and there is none when the pointer is there already)."""
+    xdotool(display, "mousemove", x, y)
+
+    def there():
+        out = xdotool(display, "getmouselocation", "--shell")
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        check((int(values["X"]), int(values["Y"])) == (x, y), f"the pointer is not at {x},{y}")
+    support.eventually(there)
+
+
+def pick_by_keys(binary, display, at, keys, extra_env=None, then=()):
+    """`tintwell --pick` started with the pointer already at `at`; once its overlay holds the
+    keyboard, `then` (xdotool commands) and the keys, all at once, and Enter. Returns the exit
+    code and what it printed."""
+    pointer_to(display, *at)
+    app = support.App(binary, display, ["--pick"], extra_env=extra_env)
+    try:
+        wait_for_overlay(display, app.proc.pid)
+        for command in then:
+            xdotool(display, *command)
+        if keys:
+            xdotool(display, "key", "--delay", 0, *keys)
+        xdotool(display, "key", "Return")
+        out, _ = app.proc.communicate(timeout=support.TIMEOUT)
+    except subprocess.TimeoutExpired:
+        raise support.Failure(f"--pick from {at} with {len(keys)} keys did not end")
+    finally:
+        app.stop()
+    return app.proc.returncode, out.decode()
+
+
+def check_picked(result, where, context):
+    rc, out = result
+    want = code(pattern(*where)) + "\n"
+    check((rc, out) == (0, want), f"{context}: exit code {rc}, printed {out!r}, expected "
+                                  f"{want.strip()} (the pixel at {where[0]},{where[1]})")
+
+
+def case_keyboard_only(binary, display):
+    """The pointer already where the user wants it, and no mouse move: at scales 1.5, 1.75 and
+    2, `--pick` (and F9) then Enter picks exactly the device pixel under the pointer, from odd
+    and even pixels, and each arrow moves exactly one device pixel, Shift+arrow ten."""
+    show_pattern(display)
+    for scale in (1.5, 1.75, 2):
+        env = {"QT_SCALE_FACTOR": str(scale)}
+        for at in ((500, 300), (501, 299), (333, 518)):
+            for keys, (dx, dy) in (([], (0, 0)), (["Right"], (1, 0)),
+                                   (["Down", "Down", "shift+Right", "Left"], (9, 2))):
+                check_picked(pick_by_keys(binary, display, at, keys, env),
+                             (at[0] + dx, at[1] + dy), f"scale {scale}, from {at}, keys {keys}")
+    # F9 in the window, the pointer left where it was.
+    app = commands.ScaledApp(binary, display, 1.75)
+    try:
+        window = commands.MainWindow(display, app, "Orvo-Tintwell 1.20", 1.75)
+        # Beside the window (the frozen screen shows the window too).
+        x = window.left + window.width + 31
+        check(x + 2 < WIDTH, f"no room right of the window at {window.left},{window.width}")
+        for at, keys, (dx, dy) in (((x, 601), [], (0, 0)), ((x + 1, 603), ["Up"], (0, -1))):
+            pointer_to(display, *at)
+            window.xdotool("key", "F9")
+            overlay = wait_for_overlay(display, app.proc.pid)
+            for key in keys + ["Return"]:
+                xdotool(display, "key", key)
+            support.wait_while_shown(display, overlay, "Enter did not end the pick")
+            got = commands.copied_code(window)
+            want = code(pattern(at[0] + dx, at[1] + dy))
+            check(got == want, f"F9 at scale 1.75 from {at}, keys {keys}: picked {got!r}, "
+                               f"expected {want}")
+    finally:
+        app.stop()
+
+
+def case_no_monitor(binary, _display):
+    """With the pointer where no monitor shows the X screen (below a shorter monitor, in a gap
+    between two), Enter, Space and a click pick nothing and the pick stays open; back on a
+    monitor, Enter picks there."""
+    for size, monitors, start, off, back in (
+            ("2304x800", (("LEFT", "1280/339x800/212+0+0"), ("RIGHT", "1024/271x768/203+1280+0")),
+             (2000, 790), (2000, 790), (2000, 700)),
+            ("2800x800", (("LEFT", "1280/339x800/212+0+0"), ("RIGHT", "1024/271x768/203+1400+0")),
+             (1340, 400), (1300, 500), (1279, 500)),
+            # Started on a monitor, then moved off it.
+            ("2304x800", (("LEFT", "1280/339x800/212+0+0"), ("RIGHT", "1024/271x768/203+1280+0")),
+             (1500, 300), (1290, 795), (1290, 767))):
+        desk = Desk(size, monitors)
+        try:
+            then = [("mousemove", *off), ("key", "Return"), ("key", "space"), ("click", 1),
+                    ("mousemove", *back)]
+            check_picked(pick_by_keys(binary, desk.display, start, [], then=then), back,
+                         f"{size}, off the monitors at {off}")
+        finally:
+            desk.stop()
+
+
+def case_outer_edge(binary, _display):
+    """A monitor that reaches past the X screen's edge (RandR allows it): the arrow keys stop
+    where the X screen ends, the loupe stays whole on the X screen, nothing beyond is picked."""
+    desk = Desk("1280x1024", (("OUT", "1280/339x800/212+-300+100"),))
+    try:
+        # Several keys at once: the X server holds the pointer on the X screen, and a single
+        # key's own pointer move could carry the hot spot back by itself.
+        for at, keys, where in (((0, 500), ["Left"] * 5, (0, 500)),
+                                ((5, 500), ["shift+Left"] * 3 + ["Right"], (1, 500)),
+                                ((3, 100), ["Up"] * 2 + ["Left"] * 4 + ["Down"], (0, 101))):
+            check_picked(pick_by_keys(binary, desk.display, at, keys), where,
+                         f"monitor at -300+100, from {at}, keys {keys}")
+    finally:
+        desk.stop()
+    desk = Desk("1280x1024", (("TALL", "1280/339x1200/318+0+0"),))
+    try:
+        at = (600, 1020)
+        pointer_to(desk.display, *at)
+        app = support.App(binary, desk.display, ["--pick"])
+        try:
+            wait_for_overlay(desk.display, app.proc.pid)
+            # The loupe beside the pointer, on the X screen: above it, as below is no room.
+            above = (at[0] - 150, at[1] - 200, 300, 190)
+
+            def loupe_above():
+                _, _, root = support.capture(desk.display, "root")
+                check(differences(root, lambda x, y: pattern(x, y), above, step=2),
+                      "the loupe is not shown above the pointer at the X screen's bottom")
+            support.eventually(loupe_above)
+            xdotool(desk.display, "key", "shift+Down")
+            xdotool(desk.display, "key", "Down")
+            xdotool(desk.display, "key", "Return")
+            out, _ = app.proc.communicate(timeout=support.TIMEOUT)
+            check_picked((app.proc.returncode, out.decode()), (600, 1023),
+                         "monitor taller than the X screen, Shift+Down at the bottom")
+        finally:
+            app.stop()
+    finally:
+        desk.stop()
+
+
+def case_key_burst(binary, display):
+    """A hundred arrow keys sent at once: each one is one step, none is lost."""
+    show_pattern(display)
+    for scale in (1, 1, 1, 1.75):
+        for keys, (dx, dy) in ((["Right"] * 100, (100, 0)),
+                               (["Left"] * 60 + ["Down"] * 40, (-60, 40))):
+            env = {"QT_SCALE_FACTOR": str(scale)}
+            check_picked(pick_by_keys(binary, display, (400, 300), keys, env),
+                         (400 + dx, 300 + dy), f"scale {scale}, {len(keys)} keys at once")
+
+
+def case_mixed_scales(binary, _display):
+    """Monitors at different scales (1.75 and 1): every device pixel of both monitors is frozen
+    (none shows the desktop changing underneath), the loupe at the boundary shows the other
+    monitor's real pixels, and the pick is exact."""
+    desk = TwoMonitors()
+    display = desk.display
+    try:
+        at = (1279, 400)
+        pointer_to(display, *at)
+        app = support.App(binary, display, ["--pick"],
+                          extra_env={"QT_SCREEN_SCALE_FACTORS": "LEFT=1.75;RIGHT=1"})
+        try:
+            wait_for_overlay(display, app.proc.pid)
+            beyond = pattern(1281, 400)
+
+            def loupe_shows_beyond():
+                width, height, root = support.capture(display, "root")
+                shown = sum(1 for y in range(0, height) for x in range(1000, 1280)
+                            if root(x, y) == beyond)
+                check(shown >= 10, f"the loupe at {at} does not show the right monitor's "
+                                   f"pixel 1281,400 ({shown} pixels show it)")
+            support.eventually(loupe_shows_beyond)
+            # The desktop underneath changes: wherever the overlays leave a gap, it shows.
+            solid = (0x12, 0x34, 0x56)
+            tool(display, "xsetroot", "-solid", code(solid))
+            support.eventually(lambda: check(support.capture(display, "root")[2](2000, 790)
+                                             == solid, "the root window did not change"))
+            width, height, root = support.capture(display, "root")
+            gaps = [(x, y) for (left, top, w, h) in (TwoMonitors.LEFT, TwoMonitors.RIGHT)
+                    for y in range(top, top + h) for x in range(left, left + w)
+                    if root(x, y) == solid]
+            check(not gaps, f"{len(gaps)} device pixels of the monitors are not frozen, "
+                            f"e.g. {gaps[:3]}")
+            xdotool(display, "key", "Return")
+            out, _ = app.proc.communicate(timeout=support.TIMEOUT)
+            check_picked((app.proc.returncode, out.decode()), at, "mixed scales, Enter")
+        finally:
+            app.stop()
+    finally:
+        desk.stop()
 
 
 def differences(pixel, reference, area, step=4):
@@ -283,7 +486,10 @@ def case_two_monitors(binary, _display):
             def one_loupe():
                 _, _, root = support.capture(display, "root")
                 check(differences(root, before, shows), f"no loupe beside the pointer at {at}")
-                stray = differences(root, before, blank)
+                # The hex box's text cursor blinks in the window: not a loupe.
+                left, top, right, bottom = window.control_rect(commands.HEX_BOX)
+                stray = [(x, y) for x, y in differences(root, before, blank)
+                         if not (left <= x < right and top <= y < bottom)]
                 check(not stray, f"pointer at {at}: a loupe on the other monitor, {stray[:3]}")
             support.eventually(one_loupe)
             xdotool(display, "key", "Escape")
@@ -405,6 +611,11 @@ CASES = {
     "command_line": case_command_line,
     "two_monitors": case_two_monitors,
     "grab_held": case_grab_held,
+    "keyboard_only": case_keyboard_only,
+    "no_monitor": case_no_monitor,
+    "outer_edge": case_outer_edge,
+    "key_burst": case_key_burst,
+    "mixed_scales": case_mixed_scales,
 }
 
 

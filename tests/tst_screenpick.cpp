@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <qpa/qplatformscreen.h>
 
 #include <cmath>
 
@@ -44,10 +45,11 @@ QRgb patternAt(int x, int y)
     return qRgb(x % 256, y % 256, 16 * (x / 256 % 16) + y / 256 % 16);
 }
 
-// Each screen's capture continues the pattern from the screen's top-left corner on the desktop.
+// Each screen's capture continues the pattern from the screen's top-left corner on the desktop,
+// in the screen's device pixels (its logical size times the scale may be a pixel off).
 QImage patternCapture(QScreen* screen)
 {
-    const QSize size = (QSizeF(screen->geometry().size()) * screen->devicePixelRatio()).toSize();
+    const QSize size = screen->handle()->geometry().size();
     const QPoint origin = screen->geometry().topLeft();
     QImage image(size, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y) {
@@ -155,6 +157,14 @@ private slots:
     void arrowKeysCrossScreens_data();
     void arrowKeysCrossScreens();
     void arrowKeysAnnounceColour();
+    void pickOnlyWhatIsShown_data();
+    void pickOnlyWhatIsShown();
+    void arrowKeysKeepToShownPixels_data();
+    void arrowKeysKeepToShownPixels();
+    void loupeOnTheShownPart();
+    void fineWheelZooms_data();
+    void fineWheelZooms();
+    void mixedScalesCovered();
 };
 
 void tst_ScreenPick::cleanup()
@@ -368,7 +378,7 @@ void tst_ScreenPick::overlayPicksExactPixel()
     ScreenPickerOverlay* overlay = overlayOf(*w);
     QVERIFY(overlay);
     const qreal scale = overlay->devicePixelRatioF();
-    const QSize size = (QSizeF(overlay->size()) * scale).toSize();
+    const QSize size = overlay->deviceArea().size();
     if (device.x() < 0)
         device = QPoint(size.width() + device.x(), size.height() + device.y());
 
@@ -843,6 +853,215 @@ void tst_ScreenPick::arrowKeysAnnounceColour()
     QTRY_COMPARE(w->announcer()->lastMessage(),
                  QStringLiteral("Colour ") + Toolz::WriteHexCode(104, 100, 0));
     QCOMPARE(said.size(), 2);
+}
+
+namespace {
+
+// An overlay on the primary screen holding a 400 x 300 capture of the pattern, with the X
+// screen set to `screenArea` (relative to the capture; null: the capture's own area) and the
+// pointer at `pointer`.
+std::unique_ptr<ScreenPickerOverlay> overlayOver(QRect screenArea, QPoint pointer)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QImage capture(400, 300, QImage::Format_RGB32);
+    for (int y = 0; y < capture.height(); ++y)
+        for (int x = 0; x < capture.width(); ++x)
+            capture.setPixel(x, y, patternAt(x, y));
+    capture.setDevicePixelRatio(screen->devicePixelRatio());
+    auto overlay = std::make_unique<ScreenPickerOverlay>(screen, capture);
+    if (!screenArea.isNull())
+        overlay->setScreenArea(screenArea.translated(screen->geometry().topLeft()));
+    sendMouse(overlay.get(), QEvent::MouseMove, pointer, Qt::NoButton,
+              overlay->devicePixelRatioF());
+    return overlay;
+}
+
+} // namespace
+
+void tst_ScreenPick::pickOnlyWhatIsShown_data()
+{
+    QTest::addColumn<QRect>("screenArea");
+    QTest::addColumn<QPoint>("pointer");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("picks");
+    const QRect whole;
+    // The X screen ends at x 300 and starts at y 100: the monitor reaches past it.
+    const QRect cut(0, 100, 300, 500);
+    QTest::newRow("on the monitor, click") << whole << QPoint(100, 100) << "click" << true;
+    QTest::newRow("on the monitor, Enter") << whole << QPoint(0, 0) << "Enter" << true;
+    QTest::newRow("on the monitor, Space") << whole << QPoint(101, 57) << "Space" << true;
+    QTest::newRow("right of the monitor, click") << whole << QPoint(400, 5) << "click" << false;
+    QTest::newRow("below the monitor, Enter") << whole << QPoint(5, 300) << "Enter" << false;
+    QTest::newRow("left of the monitor, Space") << whole << QPoint(-1, 50) << "Space" << false;
+    QTest::newRow("above the monitor, click") << whole << QPoint(50, -3) << "click" << false;
+    QTest::newRow("last column on the X screen, Enter")
+        << cut << QPoint(299, 150) << "Enter" << true;
+    QTest::newRow("past the X screen's right edge, click")
+        << cut << QPoint(300, 150) << "click" << false;
+    QTest::newRow("past the X screen's right edge, Enter")
+        << cut << QPoint(301, 150) << "Enter" << false;
+    QTest::newRow("above the X screen's top, Space") << cut << QPoint(50, 99) << "Space" << false;
+    QTest::newRow("first row on the X screen, click") << cut << QPoint(50, 100) << "click" << true;
+}
+
+// Every way of ending a pick reports the captured pixel under the hot spot where a monitor
+// shows it (inside the capture and on the X screen); elsewhere it picks nothing, and the pick
+// goes on.
+void tst_ScreenPick::pickOnlyWhatIsShown()
+{
+    QFETCH(QRect, screenArea);
+    QFETCH(QPoint, pointer);
+    QFETCH(QString, how);
+    QFETCH(bool, picks);
+    auto overlay = overlayOver(screenArea, pointer);
+    QSignalSpy picked(overlay.get(), &ScreenPickerOverlay::picked);
+    QSignalSpy cancelled(overlay.get(), &ScreenPickerOverlay::cancelled);
+    const qreal scale = overlay->devicePixelRatioF();
+    if (how == u"click")
+        clickAt(overlay.get(), pointer, Qt::LeftButton, scale);
+    else
+        QTest::keyClick(overlay.get(), how == u"Enter" ? Qt::Key_Return : Qt::Key_Space);
+    QCOMPARE(overlay->hotSpot(), pointer);
+    QCOMPARE(cancelled.count(), 0);
+    QCOMPARE(picked.count(), picks ? 1 : 0);
+    QCOMPARE(overlay->colourAtHotSpot().has_value(), picks);
+    // No loupe where nothing can be picked.
+    QCOMPARE(overlay->loupeRect().isNull(), !picks);
+    if (picks)
+        QCOMPARE(picked.front().front().value<QRgb>(), patternAt(pointer.x(), pointer.y()));
+}
+
+void tst_ScreenPick::arrowKeysKeepToShownPixels_data()
+{
+    QTest::addColumn<QRect>("screenArea");
+    QTest::addColumn<QPoint>("pointer");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QPoint>("hot");
+    QTest::addColumn<bool>("picks");
+    const int shift = int(Qt::ShiftModifier);
+    const QRect cut(-50, 100, 350, 500);
+    QTest::newRow("Right at the X screen's edge")
+        << cut << QPoint(299, 150) << QList<int>{Qt::Key_Right} << QPoint(299, 150) << true;
+    QTest::newRow("Shift+Right near the X screen's edge")
+        << cut << QPoint(295, 150) << QList<int>{shift | Qt::Key_Right} << QPoint(299, 150) << true;
+    QTest::newRow("Up at the X screen's top")
+        << cut << QPoint(7, 100) << QList<int>{Qt::Key_Up, Qt::Key_Left} << QPoint(6, 100) << true;
+    QTest::newRow("Shift+Left at the monitor's edge")
+        << cut << QPoint(4, 250) << QList<int>{shift | Qt::Key_Left} << QPoint(0, 250) << true;
+    // The X screen goes on right of the monitor (400 wide), where no monitor shows it.
+    const QRect wider(0, 0, 600, 300);
+    QTest::newRow("from no monitor, keys move the pointer on")
+        << wider << QPoint(420, 40) << QList<int>{Qt::Key_Left, Qt::Key_Down} << QPoint(419, 41)
+        << false;
+    QTest::newRow("from no monitor back onto it")
+        << wider << QPoint(405, 40) << QList<int>{shift | Qt::Key_Left} << QPoint(395, 40) << true;
+    QTest::newRow("from no monitor, held at the X screen's edge")
+        << wider << QPoint(595, 40) << QList<int>{shift | Qt::Key_Right} << QPoint(599, 40)
+        << false;
+}
+
+// The arrow keys stop where the pixels a monitor shows end (the edge of the X screen
+// included); from where no monitor is they move the pointer on, one device pixel a key.
+void tst_ScreenPick::arrowKeysKeepToShownPixels()
+{
+    QFETCH(QRect, screenArea);
+    QFETCH(QPoint, pointer);
+    QFETCH(QList<int>, keys);
+    QFETCH(QPoint, hot);
+    QFETCH(bool, picks);
+    auto overlay = overlayOver(screenArea, pointer);
+    QSignalSpy picked(overlay.get(), &ScreenPickerOverlay::picked);
+    for (const int key : keys)
+        QTest::keyClick(overlay.get(), Qt::Key(key & ~Qt::KeyboardModifierMask),
+                        Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
+    QCOMPARE(overlay->hotSpot(), hot);
+    QTest::keyClick(overlay.get(), Qt::Key_Return);
+    QCOMPARE(picked.count(), picks ? 1 : 0);
+    if (picks)
+        QCOMPARE(picked.front().front().value<QRgb>(), patternAt(hot.x(), hot.y()));
+}
+
+// Where the X screen ends before the monitor does, the loupe is placed whole on the X screen's
+// part, and shows the hatch, never black, for pixels beyond it.
+void tst_ScreenPick::loupeOnTheShownPart()
+{
+    // The capture is 400 x 300; the X screen ends at row 290.
+    const QRect shown(0, 0, 400, 290);
+    auto overlay = overlayOver(shown, QPoint(200, 288));
+    const QRect loupe = overlay->loupeRect();
+    QVERIFY(!loupe.isNull());
+    QVERIFY2(shown.contains(loupe), "the loupe reaches past the X screen");
+    QVERIFY(loupe.bottom() < 288);
+    const QImage picture = overlay->loupePicture();
+    const int zoom = overlay->zoom();
+    const int across = Loupe::span(zoom, overlay->devicePixelRatioF());
+    const int frame = Loupe::frameWidth(overlay->devicePixelRatioF());
+    const auto cell = [&](int rowsDown) {
+        return picture.pixel(frame + (across / 2) * zoom + zoom / 2,
+                             frame + (across / 2 + rowsDown) * zoom + zoom / 2);
+    };
+    QCOMPARE(cell(1), patternAt(200, 289));
+    const QRgb beyond = cell(2);
+    QVERIFY2(qGray(beyond) >= 0x70 && qRed(beyond) == qBlue(beyond),
+             "a pixel past the X screen is not shown as the hatch");
+}
+
+void tst_ScreenPick::fineWheelZooms_data()
+{
+    QTest::addColumn<QList<int>>("deltas");
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("one notch") << QList<int>{120} << 12;
+    QTest::newRow("eight fine steps make a notch") << QList<int>(8, 15) << 12;
+    QTest::newRow("seven fine steps do not") << QList<int>(7, 15) << 10;
+    QTest::newRow("a touchpad's 40s, three of them") << QList<int>{40, 40, 40} << 12;
+    QTest::newRow("two notches at once") << QList<int>{240} << 16;
+    QTest::newRow("back the other way starts afresh") << QList<int>{100, -60, -60} << 8;
+}
+
+// One zoom level per 120 units of the wheel's turn, however finely it is sent.
+void tst_ScreenPick::fineWheelZooms()
+{
+    QFETCH(QList<int>, deltas);
+    QFETCH(int, zoom);
+    ScreenPickerOverlay overlay(QGuiApplication::primaryScreen(),
+                                patternCapture(QGuiApplication::primaryScreen()));
+    QCOMPARE(overlay.zoom(), 10);
+    for (const int delta : deltas) {
+        QWheelEvent event(QPointF(50, 50), overlay.mapToGlobal(QPointF(50, 50)), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&overlay, &event);
+    }
+    QCOMPARE(overlay.zoom(), zoom);
+}
+
+// Screens at different scales (CTest runs this with the left one at 1.75): every device pixel
+// of each is covered by its overlay, and the loupe at the boundary shows the other screen's
+// real pixels.
+void tst_ScreenPick::mixedScalesCovered()
+{
+    if (QGuiApplication::screens().size() < 2)
+        QSKIP("needs two screens: run as tst_screenpick_mixed_scales");
+    OverlayColorPicker picker(nullptr, &patternCapture);
+    picker.start();
+    QCOMPARE(picker.overlays().size(), std::size_t(2));
+    ScreenPickerOverlay* left = picker.overlays().at(0);
+    QVERIFY(QTest::qWaitForWindowExposed(left));
+    for (const ScreenPickerOverlay* overlay : picker.overlays()) {
+        QVERIFY2(overlay->windowArea().contains(overlay->deviceArea()),
+                 "an overlay leaves device pixels of its screen uncovered");
+    }
+    const qreal scale = left->devicePixelRatioF();
+    const int lastColumn = left->deviceArea().right();
+    left->setHotSpot(QPoint(lastColumn, 240));
+    const QImage loupe = left->loupePicture();
+    const int zoom = left->zoom();
+    const int across = Loupe::span(zoom, scale);
+    const int frame = Loupe::frameWidth(scale);
+    const QRgb beyond =
+        loupe.pixel(frame + (across / 2 + 1) * zoom + zoom / 2, frame + (across / 2) * zoom + 1);
+    QCOMPARE(beyond, patternAt(lastColumn + 1, 240));
+    QTest::keyClick(left, Qt::Key_Escape);
+    QTRY_VERIFY(picker.overlays().empty());
 }
 
 QTEST_MAIN(tst_ScreenPick)

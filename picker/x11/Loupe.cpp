@@ -105,12 +105,13 @@ QRect placement(QPoint hot, QSize picture, QSize screen, qreal scale)
     return {QPoint(left, top), picture};
 }
 
-QImage picture(const QImage& source, QPoint hot, int zoom, qreal scale, const QString& text)
+QImage picture(const QImage& source, QPoint hot, int zoom, qreal scale, const QString& text,
+               const QRect& shown)
 {
     const int across = span(zoom, scale);
     const int side = across * zoom;
     const int frame = frameWidth(scale);
-    const QRect shown(hot - QPoint(across / 2, across / 2), QSize(across, across));
+    const QRect around(hot - QPoint(across / 2, across / 2), QSize(across, across));
 
     QImage image(pictureSize(zoom, scale), QImage::Format_RGB32);
     if (image.isNull())
@@ -134,16 +135,17 @@ QImage picture(const QImage& source, QPoint hot, int zoom, qreal scale, const QS
             ? source
             : source.convertToFormat(QImage::Format_ARGB32);
     const bool opaque = pixels.format() == QImage::Format_RGB32;
+    const QRect readable = shown.isNull() ? pixels.rect() : shown & pixels.rect();
     std::vector<QRgb> cells(std::size_t(across), 0);
     std::vector<bool> shownCells(std::size_t(across), false);
     for (int row = 0; row < across; ++row) {
-        const int sy = shown.top() + row;
-        const bool rowInside = sy >= 0 && sy < pixels.height();
+        const int sy = around.top() + row;
+        const bool rowInside = sy >= readable.top() && sy <= readable.bottom();
         const auto* sourceLine =
             rowInside ? reinterpret_cast<const QRgb*>(pixels.constScanLine(sy)) : nullptr;
         for (int column = 0; column < across; ++column) {
-            const int sx = shown.left() + column;
-            const bool inside = rowInside && sx >= 0 && sx < pixels.width() &&
+            const int sx = around.left() + column;
+            const bool inside = rowInside && sx >= readable.left() && sx <= readable.right() &&
                                 (opaque || qAlpha(sourceLine[sx]) != 0);
             shownCells[std::size_t(column)] = inside;
             cells[std::size_t(column)] = inside ? (sourceLine[sx] | 0xFF000000u) : 0;

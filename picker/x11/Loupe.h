@@ -38,9 +38,10 @@ inline constexpr int GridZoom = 8;
 
 // The picture, in device pixels (its device-pixel ratio is `scale`): the `span` x `span`
 // pixels of `source` around `hot` magnified `zoom` times, the centre pixel outlined, and
-// `text` below, on one line (line breaks shown as blanks). Pixels outside `source`, or fully
-// transparent in it (no monitor shows them), show a neutral hatch.
+// `text` below, on one line (line breaks shown as blanks). Pixels outside `source`, outside
+// `shown` when it is given, or fully transparent in `source` (no monitor shows them) show a
+// neutral hatch.
 [[nodiscard]] QImage picture(const QImage& source, QPoint hot, int zoom, qreal scale,
-                             const QString& text);
+                             const QString& text, const QRect& shown = QRect());
 
 } // namespace Loupe

@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int GrabRetryMs = 50;
@@ -93,6 +95,14 @@ void OverlayColorPicker::start()
         });
         overlay->setCrossing([this](QPoint desktopDevice) { return cross(desktopDevice); });
     }
+    // The screen whose pixels hold the pointer, from its exact position: at a fractional scale
+    // the logical one may name the neighbour at the edge.
+    for (ScreenPickerOverlay* overlay : overlays_) {
+        if (overlay->colourAtHotSpot()) {
+            active_ = overlay;
+            break;
+        }
+    }
     // The pointer on no screen (a part of the X screen no monitor shows): the first one.
     if (!active_)
         active_ = overlays_.front();
@@ -101,6 +111,39 @@ void OverlayColorPicker::start()
     shareDesktop(captures);
     for (ScreenPickerOverlay* overlay : overlays_)
         overlay->show();
+    stackOverlays();
+}
+
+void OverlayColorPicker::stackOverlays()
+{
+    // At a scale that does not divide its screen's size, an overlay's window reaches a device
+    // pixel past its screen (to cover the whole screen): the neighbour it reaches into goes
+    // above it, so that every screen shows its own capture. From the top down, each overlay
+    // taken is one that reaches into none of those still left.
+    const auto reachesInto = [](const ScreenPickerOverlay* overlay,
+                                const ScreenPickerOverlay* other) {
+        return other != overlay && overlay->windowArea().intersects(other->deviceArea());
+    };
+    const bool reaching = std::any_of(overlays_.begin(), overlays_.end(), [&](auto* overlay) {
+        return std::any_of(overlays_.begin(), overlays_.end(),
+                           [&](auto* other) { return reachesInto(overlay, other); });
+    });
+    if (!reaching)
+        return;
+    std::vector<ScreenPickerOverlay*> left = overlays_;
+    std::vector<ScreenPickerOverlay*> topDown;
+    while (!left.empty()) {
+        auto top = std::find_if(left.begin(), left.end(), [&](auto* overlay) {
+            return std::none_of(left.begin(), left.end(),
+                                [&](auto* other) { return reachesInto(overlay, other); });
+        });
+        if (top == left.end())
+            top = left.begin();
+        topDown.push_back(*top);
+        left.erase(top);
+    }
+    for (auto overlay = topDown.rbegin(); overlay != topDown.rend(); ++overlay)
+        (*overlay)->raise();
 }
 
 void OverlayColorPicker::shareDesktop(const std::vector<std::pair<QScreen*, QImage>>& captures)
@@ -108,12 +151,8 @@ void OverlayColorPicker::shareDesktop(const std::vector<std::pair<QScreen*, QIma
     desktop_ = QImage();
     if (overlays_.size() < 2)
         return;
-    // Screens at different scales have no common device pixels: each loupe keeps its own.
-    const qreal scale = overlays_.front()->devicePixelRatioF();
-    for (const ScreenPickerOverlay* overlay : overlays_) {
-        if (overlay->devicePixelRatioF() != scale)
-            return;
-    }
+    // The screens' device pixels are the X screen's, whatever scale each screen has: at mixed
+    // scales too, the loupe shows the neighbouring screen's real pixels.
     // Made the first time a loupe reaches past its screen: most picks never need it.
     std::vector<QImage> images;
     for (const auto& capture : captures)
@@ -155,8 +194,9 @@ void OverlayColorPicker::activate(ScreenPickerOverlay* overlay)
 bool OverlayColorPicker::cross(QPoint desktopDevice)
 {
     for (ScreenPickerOverlay* overlay : overlays_) {
+        // Only to pixels that a monitor shows: never past the X screen's edge.
         const QRect area = overlay->deviceArea();
-        if (overlay != active_ && area.contains(desktopDevice)) {
+        if (overlay != active_ && overlay->shownArea().contains(desktopDevice)) {
             activate(overlay);
             overlay->moveHotSpotAndPointer(desktopDevice - area.topLeft());
             return true;

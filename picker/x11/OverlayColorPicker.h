@@ -52,6 +52,7 @@ private:
     void startFallback();
     void activate(ScreenPickerOverlay* overlay);
     bool cross(QPoint desktopDevice);
+    void stackOverlays();
     void tryGrab();
     // One picture of the whole desktop for the loupes, so that near a screen's edge they show
     // the neighbouring screen; pixels on no screen are transparent. Made on first use.

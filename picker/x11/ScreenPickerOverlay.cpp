@@ -7,6 +7,7 @@
 
 #include "DisplayServer.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCursor>
@@ -17,7 +18,10 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 
 #include <xcb/xcb.h>
@@ -44,7 +48,95 @@ xcb_connection_t* x11Connection()
 // it a few times a second at most.
 constexpr int AnnounceDelayMs = 300;
 
+// The wheel's angleDelta of one notch; a high-resolution wheel or a touchpad sends fractions.
+constexpr int WheelStep = 120;
+
+// Warps whose reports are still awaited, and pointer events seen but not yet delivered, at
+// most.
+constexpr std::size_t MaxPendingWarps = 256;
+constexpr std::size_t MaxSeenEvents = 256;
+
+// An XInput 2 pointer event (motion, button) as xcb hands it on: the protocol's fields, with
+// xcb's full sequence number put in after the first 32 bytes.
+struct XiPointerEvent
+{
+    std::uint8_t responseType;
+    std::uint8_t extension;
+    std::uint16_t sequence;
+    std::uint32_t length;
+    std::uint16_t eventType;
+    std::uint16_t deviceId;
+    std::uint32_t time;
+    std::uint32_t detail;
+    std::uint32_t root;
+    std::uint32_t event;
+    std::uint32_t child;
+    std::uint32_t fullSequence;
+    std::int32_t rootX;
+    std::int32_t rootY;
+    std::int32_t eventX; // 16.16 fixed point, device pixels
+    std::int32_t eventY;
+};
+static_assert(offsetof(XiPointerEvent, eventX) == 44);
+constexpr std::uint16_t XiButtonPress = 4;
+constexpr std::uint16_t XiButtonRelease = 5;
+constexpr std::uint16_t XiMotion = 6;
+// The bytes of an XInput 2 pointer event past its first 32, up to and including eventY.
+constexpr std::uint32_t XiPointerTail = offsetof(XiPointerEvent, eventY) + 4 - 36;
+
+int fromFixed1616(std::int32_t value)
+{
+    return int(std::floor(value / 65536.0));
+}
+
 } // namespace
+
+// Reads the device position of each pointer event for the overlay's window as the X server
+// sent it, before Qt turns it into a mouse event.
+class ScreenPickerOverlay::NativePointer : public QAbstractNativeEventFilter
+{
+public:
+    NativePointer(ScreenPickerOverlay* overlay, std::uint8_t xinput)
+        : overlay_(overlay), xinput_(xinput)
+    {}
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        const WId window = overlay_->internalWinId();
+        if (!window || eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        switch (event->response_type & 0x7F) {
+        case XCB_GE_GENERIC: {
+            const auto* xi = static_cast<const XiPointerEvent*>(message);
+            if (xinput_ && xi->extension == xinput_ &&
+                std::uint64_t(xi->length) * 4 >= XiPointerTail &&
+                (xi->eventType == XiMotion || xi->eventType == XiButtonPress ||
+                 xi->eventType == XiButtonRelease) &&
+                xi->event == window)
+                overlay_->seen(xi->time,
+                               QPoint(fromFixed1616(xi->eventX), fromFixed1616(xi->eventY)));
+            break;
+        }
+        case XCB_MOTION_NOTIFY:
+        case XCB_BUTTON_PRESS:
+        case XCB_BUTTON_RELEASE: {
+            // The three share their layout.
+            const auto* core = static_cast<const xcb_motion_notify_event_t*>(message);
+            if (core->event == window)
+                overlay_->seen(core->time, QPoint(core->event_x, core->event_y));
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    ScreenPickerOverlay* overlay_;
+    std::uint8_t xinput_;
+};
 
 ScreenPickerOverlay::ScreenPickerOverlay(QScreen* screen, const QImage& capture)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -68,10 +160,14 @@ ScreenPickerOverlay::ScreenPickerOverlay(QScreen* screen, const QImage& capture)
     setAccessibleDescription(Texts::text(Texts::PickOverlayDescription, swedish));
     if (screen) {
         setScreen(screen);
-        setGeometry(screen->geometry());
         scale_ = screen->devicePixelRatio();
         // A screen's top-left corner is the same in device and logical pixels.
         origin_ = screen->geometry().topLeft();
+        // Its size in logical pixels is rounded: the window is made large enough to cover
+        // every device pixel of the capture.
+        setGeometry(QRect(origin_, QSize(int(std::ceil(capture_.width() / scale_ - 1e-9)),
+                                         int(std::ceil(capture_.height() / scale_ - 1e-9))))
+                        .united(screen->geometry()));
     }
     // Shown at one device pixel per captured pixel; reads of pixels ignore the ratio.
     capture_.setDevicePixelRatio(scale_);
@@ -80,51 +176,142 @@ ScreenPickerOverlay::ScreenPickerOverlay(QScreen* screen, const QImage& capture)
     announceTimer_.setInterval(AnnounceDelayMs);
     connect(&announceTimer_, &QTimer::timeout, this, &ScreenPickerOverlay::announceColour);
 
-    if (screen)
+    shown_ = capture_.rect();
+    if (screen) {
+        // Where X11 is not there to ask, the logical position is the best there is.
         hot_ = devicePixelAt(QPointF(QCursor::pos(screen) - origin_));
-    hot_.setX(std::clamp(hot_.x(), 0, std::max(0, capture_.width() - 1)));
-    hot_.setY(std::clamp(hot_.y(), 0, std::max(0, capture_.height() - 1)));
+        readPointerAndScreen();
+    }
     updateLoupe();
+}
+
+void ScreenPickerOverlay::readPointerAndScreen()
+{
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
+        return;
+    const xcb_screen_t* root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!root)
+        return;
+    // All asked at once: one round trip. A logical position cannot name every device pixel
+    // at a fractional scale, so the pointer's own position is read.
+    const auto pointerCookie = xcb_query_pointer(connection, root->root);
+    const auto geometryCookie = xcb_get_geometry(connection, root->root);
+    static constexpr char xinputName[] = "XInputExtension";
+    const auto xinputCookie =
+        xcb_query_extension(connection, std::uint16_t(sizeof xinputName - 1), xinputName);
+    if (xcb_query_pointer_reply_t* pointer =
+            xcb_query_pointer_reply(connection, pointerCookie, nullptr)) {
+        if (pointer->same_screen)
+            hot_ = QPoint(pointer->root_x, pointer->root_y) - origin_;
+        std::free(pointer);
+    }
+    if (xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(connection, geometryCookie, nullptr)) {
+        setScreenArea(QRect(0, 0, geometry->width, geometry->height));
+        std::free(geometry);
+    }
+    std::uint8_t xinput = 0;
+    if (xcb_query_extension_reply_t* extension =
+            xcb_query_extension_reply(connection, xinputCookie, nullptr)) {
+        xinput = extension->present ? extension->major_opcode : 0;
+        std::free(extension);
+    }
+    nativePointer_ = std::make_unique<NativePointer>(this, xinput);
+    QCoreApplication::instance()->installNativeEventFilter(nativePointer_.get());
+}
+
+ScreenPickerOverlay::~ScreenPickerOverlay()
+{
+    if (nativePointer_ && QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(nativePointer_.get());
+}
+
+void ScreenPickerOverlay::seen(std::uint32_t time, QPoint device)
+{
+    if (seen_.size() >= MaxSeenEvents)
+        seen_.pop_front();
+    seen_.push_back({time, device});
+}
+
+bool ScreenPickerOverlay::couldBe(QPoint device, QPointF logical) const
+{
+    // Qt hands on the device position divided by the scale, as it is or rounded to a whole
+    // logical pixel.
+    return std::abs(device.x() / scale_ - logical.x()) <= 0.5 + 1e-9 &&
+           std::abs(device.y() / scale_ - logical.y()) <= 0.5 + 1e-9;
+}
+
+void ScreenPickerOverlay::setScreenArea(const QRect& desktopDevice)
+{
+    screenArea_ = desktopDevice.translated(-origin_);
+    shown_ = screenArea_.isNull() ? capture_.rect() : capture_.rect() & screenArea_;
+    updateLoupe();
+}
+
+QRect ScreenPickerOverlay::windowArea() const
+{
+    return {origin_,
+            QSize(int(std::lround(width() * scale_)), int(std::lround(height() * scale_)))};
+}
+
+std::optional<QRgb> ScreenPickerOverlay::colourAtHotSpot() const
+{
+    if (!shown_.contains(hot_))
+        return std::nullopt;
+    return capture_.pixel(hot_);
 }
 
 QPoint ScreenPickerOverlay::devicePixelAt(QPointF local) const
 {
-    // A position the platform delivers is a whole device pixel divided by the scale; rounding
-    // gives that pixel back exactly.
+    // A whole device pixel divided by the scale, unrounded, gives that pixel back exactly.
+    // Qt's X11 events are rounded to whole logical pixels: devicePixelOf reads those.
     return {int(std::floor(local.x() * scale_ + 0.5)), int(std::floor(local.y() * scale_ + 0.5))};
 }
 
-QPoint ScreenPickerOverlay::devicePixelOf(const QMouseEvent* event) const
+QPoint ScreenPickerOverlay::devicePixelOf(const QMouseEvent* event)
 {
-    // Scaled, X11 delivers the position in whole logical pixels, which cannot name every
-    // device pixel; the X server is asked for the pointer's own position instead.
-    if (scale_ != 1) {
-        if (const auto pointer = nativePointer())
-            return *pointer;
+    // Qt delivers the events in the order the X server sent them: the first one seen with the
+    // event's time and a device position that Qt's logical one can stand for is the event's
+    // own. Those before it were never delivered. No question to the server is needed.
+    const QPointF logical = event->position();
+    auto own = std::find_if(seen_.begin(), seen_.end(), [&](const Seen& seen) {
+        return seen.time == event->timestamp() && couldBe(seen.device, logical);
+    });
+    if (own == seen_.end()) {
+        own = std::find_if(seen_.begin(), seen_.end(),
+                           [&](const Seen& seen) { return couldBe(seen.device, logical); });
     }
-    return devicePixelAt(event->position());
+    if (own == seen_.end())
+        return devicePixelAt(logical);
+    const QPoint device = own->device;
+    seen_.erase(seen_.begin(), own + 1);
+    return device;
 }
 
-std::optional<QPoint> ScreenPickerOverlay::nativePointer() const
+bool ScreenPickerOverlay::followPointer(const QMouseEvent* event)
 {
-    xcb_connection_t* connection = x11Connection();
-    if (!connection || !testAttribute(Qt::WA_WState_Created))
-        return std::nullopt;
-    // Relative to this overlay's own window, which is on the same screen as the pointer.
-    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(
-        connection, xcb_query_pointer(connection, xcb_window_t(winId())), nullptr);
-    if (!reply)
-        return std::nullopt;
-    const std::optional<QPoint> at =
-        reply->same_screen ? std::optional(QPoint(reply->win_x, reply->win_y)) : std::nullopt;
-    std::free(reply);
-    return at;
+    const QPoint device = devicePixelOf(event);
+    // The X server reports each warp back as a pointer move, often after further arrow keys
+    // have moved the hot spot on: those reports are not moves of the user's. Where the event's
+    // own device position was not seen, one that its logical position can stand for will do.
+    auto own = std::find(warps_.begin(), warps_.end(), device);
+    if (own == warps_.end()) {
+        const QPointF logical = event->position();
+        own = std::find_if(warps_.begin(), warps_.end(),
+                           [&](QPoint warp) { return couldBe(warp, logical); });
+    }
+    if (own != warps_.end()) {
+        warps_.erase(warps_.begin(), own + 1);
+        return false;
+    }
+    warps_.clear();
+    setHotSpot(device);
+    return true;
 }
 
 void ScreenPickerOverlay::setHotSpot(QPoint device)
 {
-    device.setX(std::clamp(device.x(), 0, std::max(0, capture_.width() - 1)));
-    device.setY(std::clamp(device.y(), 0, std::max(0, capture_.height() - 1)));
     if (device == hot_)
         return;
     hot_ = device;
@@ -142,6 +329,10 @@ void ScreenPickerOverlay::moveHotSpotAndPointer(QPoint device)
         xcb_warp_pointer(connection, XCB_NONE, xcb_window_t(winId()), 0, 0, 0, 0,
                          std::int16_t(hot_.x()), std::int16_t(hot_.y()));
         xcb_flush(connection);
+        // A long burst of keys: the oldest reports are dropped rather than kept for ever.
+        if (warps_.size() >= MaxPendingWarps)
+            warps_.erase(warps_.begin());
+        warps_.push_back(hot_);
     }
 }
 
@@ -170,22 +361,34 @@ void ScreenPickerOverlay::setZoom(int zoom)
 void ScreenPickerOverlay::updateLoupe()
 {
     const QRect previous = loupeRect_;
-    const QRgb colour = capture_.pixel(hot_);
-    const int half = Loupe::span(zoom_, scale_) / 2;
-    const QRect shown(hot_ - QPoint(half, half), hot_ + QPoint(half, half));
-    if (desktop_ && !capture_.rect().contains(shown)) {
-        const auto [desktop, corner] = desktop_();
-        loupe_ = Loupe::picture(desktop, hot_ + origin_ - corner, zoom_, scale_,
-                                ScreenPicking::colourText(colour));
+    const std::optional<QRgb> colour = colourAtHotSpot();
+    if (!colour) {
+        // No monitor shows the hot spot: no loupe, as nothing there can be picked.
+        loupe_ = QImage();
+        loupeRect_ = QRect();
     } else {
-        loupe_ = Loupe::picture(capture_, hot_, zoom_, scale_, ScreenPicking::colourText(colour));
+        const QString text = ScreenPicking::colourText(*colour);
+        const int half = Loupe::span(zoom_, scale_) / 2;
+        const QRect around(hot_ - QPoint(half, half), hot_ + QPoint(half, half));
+        if (desktop_ && !shown_.contains(around)) {
+            const auto [desktop, corner] = desktop_();
+            // Only the X screen's part of the desktop is shown: beyond it the hatch.
+            loupe_ = Loupe::picture(
+                desktop, hot_ + origin_ - corner, zoom_, scale_, text,
+                screenArea_.isNull() ? QRect() : screenArea_.translated(origin_ - corner));
+        } else {
+            loupe_ = Loupe::picture(capture_, hot_, zoom_, scale_, text, shown_);
+        }
+        // Whole on the part of the screen that is shown.
+        loupeRect_ = Loupe::placement(hot_ - shown_.topLeft(), loupe_.size(), shown_.size(), scale_)
+                         .translated(shown_.topLeft());
     }
-    loupeRect_ = Loupe::placement(hot_, loupe_.size(), capture_.size(), scale_);
     if (!loupeShown_)
         return;
     if (!previous.isNull())
         update(logicalCover(previous));
-    update(logicalCover(loupeRect_));
+    if (!loupeRect_.isNull())
+        update(logicalCover(loupeRect_));
 }
 
 QRect ScreenPickerOverlay::logicalCover(const QRect& device) const
@@ -198,30 +401,48 @@ QRect ScreenPickerOverlay::logicalCover(const QRect& device) const
 void ScreenPickerOverlay::nudge(QPoint by)
 {
     const QPoint target = hot_ + by;
-    if (!capture_.rect().contains(target) && crossing_ && crossing_(origin_ + target))
+    if (!shown_.contains(target) && crossing_ && crossing_(origin_ + target))
         return;
-    moveHotSpotAndPointer(target);
+    const auto held = [target](const QRect& area) {
+        if (area.isNull())
+            return target;
+        return QPoint(std::clamp(target.x(), area.left(), std::max(area.left(), area.right())),
+                      std::clamp(target.y(), area.top(), std::max(area.top(), area.bottom())));
+    };
+    // From a shown pixel the keys stop where shown pixels end. From a place no monitor shows,
+    // the pointer moves on over the X screen, until it reaches a monitor.
+    const QPoint to = shown_.contains(hot_) ? held(shown_) : held(screenArea_);
+    if (to == hot_)
+        return;
+    moveHotSpotAndPointer(to);
     announceTimer_.start();
 }
 
 void ScreenPickerOverlay::announceColour()
 {
+    const std::optional<QRgb> colour = colourAtHotSpot();
+    if (!colour)
+        return;
     ScreenPicking::announce(this,
                             Texts::swatchName(Texts::text(Texts::SwatchWord, Toolz::UseSwedish()),
-                                              ScreenPicking::colourText(capture_.pixel(hot_))));
+                                              ScreenPicking::colourText(*colour)));
 }
 
 void ScreenPickerOverlay::pick()
 {
+    // Where no monitor shows the hot spot nothing is picked, and the pick goes on.
+    const std::optional<QRgb> colour = colourAtHotSpot();
+    if (!colour)
+        return;
     announceTimer_.stop();
-    emit picked(capture_.pixel(hot_));
+    emit picked(*colour);
 }
 
 void ScreenPickerOverlay::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), capture_);
-    if (loupeShown_ && event->region().intersects(logicalCover(loupeRect_)))
+    if (loupeShown_ && !loupeRect_.isNull() && event->region().intersects(logicalCover(loupeRect_)))
         painter.drawImage(QPointF(loupeRect_.x() / scale_, loupeRect_.y() / scale_), loupe_);
     painter.end();
     emit painted(event->region());
@@ -229,12 +450,13 @@ void ScreenPickerOverlay::paintEvent(QPaintEvent* event)
 
 void ScreenPickerOverlay::mouseMoveEvent(QMouseEvent* event)
 {
-    setHotSpot(devicePixelOf(event));
-    emit pointerMoved();
+    if (followPointer(event))
+        emit pointerMoved();
 }
 
 void ScreenPickerOverlay::mousePressEvent(QMouseEvent* event)
 {
+    warps_.clear();
     setHotSpot(devicePixelOf(event));
     emit pointerMoved();
     if (event->button() == Qt::LeftButton)
@@ -254,9 +476,17 @@ void ScreenPickerOverlay::mouseReleaseEvent(QMouseEvent* event)
 
 void ScreenPickerOverlay::wheelEvent(QWheelEvent* event)
 {
-    const int steps = event->angleDelta().y();
-    if (steps != 0)
-        setZoom(Loupe::nextZoom(zoom_, steps));
+    const int turn = event->angleDelta().y();
+    // A turn the other way starts afresh.
+    if ((turn > 0 && wheelTurn_ < 0) || (turn < 0 && wheelTurn_ > 0))
+        wheelTurn_ = 0;
+    wheelTurn_ += turn;
+    int zoom = zoom_;
+    for (; wheelTurn_ >= WheelStep; wheelTurn_ -= WheelStep)
+        zoom = Loupe::nextZoom(zoom, 1);
+    for (; wheelTurn_ <= -WheelStep; wheelTurn_ += WheelStep)
+        zoom = Loupe::nextZoom(zoom, -1);
+    setZoom(zoom);
 }
 
 void ScreenPickerOverlay::keyPressEvent(QKeyEvent* event)
