@@ -312,8 +312,10 @@ def check_menus(display, accessible, frame, texts):
                 bindings[name] = node.queryAction().getKeyBinding(0)
             except NotImplementedError:
                 bindings[name] = None
+        # As readers parse it: access key, path, shortcut; the shortcut is what they say.
         for shortcut in ("F9", "Ctrl+Shift+V", "Ctrl+Q"):
-            check(any(b and b.split(";")[-1] == shortcut for b in bindings.values()),
+            check(any(b and len(b.split(";")) == 3 and b.split(";")[2] == shortcut
+                      for b in bindings.values()),
                   f"no File item has the key binding {shortcut}: {bindings}")
         focus.clear()
         tool(display, "xdotool", "key", "Right")
@@ -386,11 +388,30 @@ def check_announcements(display, app, texts, by_role):
     says(f"{texts[state]}, {texts['colour']} #000000", "F8")
 
     box = next(n for n in by_role["text"] if n.name == texts["hex"])
+    # The box's selection and text changes: a reader reads them out on top of the focus and
+    # the notification that already say the code.
+    box_events = []
+
+    def box_changed(event):
+        if event.source == box:
+            box_events.append(event.type)
+
+    box_event_types = ("object:text-selection-changed", "object:text-changed")
+    pyatspi.Registry.registerEventListener(box_changed, *box_event_types)
     tool(display, "xdotool", "key", texts["hex_key"])
     eventually(lambda: box.getState().contains(pyatspi.STATE_FOCUSED), "the hex box took no focus")
-    tool(display, "xdotool", "key", "ctrl+a", "numbersign", "3", "3", "6", "6", "c", "c",
-         "Return")
+    pump()
+    check(not any("selection" in e for e in box_events),
+          f"the hex box taking up the focus also sent {box_events}")
+    tool(display, "xdotool", "key", "ctrl+a", "numbersign", "3", "3", "6", "6", "c", "c")
+    eventually(lambda: box.queryText().getText(0, -1) == "#3366cc", "typing did not reach the box")
+    pump()
+    box_events.clear()
+    tool(display, "xdotool", "key", "Return")
     says(f"{texts['colour']} #3366CC", "Enter in the hex box")
+    pump()
+    check(box_events == [], f"after Enter the hex box also sent {box_events}")
+    pyatspi.Registry.deregisterEventListener(box_changed, *box_event_types)
     # The whole code through the text interface, one attribute run over all seven characters.
     text = box.queryText()
     check(text.getText(0, -1) == "#3366CC", f"the hex box's text reads {text.getText(0, -1)!r}")
