@@ -239,8 +239,8 @@ void TfrmMain::createControls()
         // Exactly as the File menu's access key opens it: the menu bar then holds the keyboard,
         // Left and Right walk the menus and the focus a reader follows stays in them.
         // (QMenuBar::setActiveAction only pops the menu up; the focus goes back to the control
-        // each time a menu closes on the way to the next.) After this key has been handled:
-        // the key goes through the shortcuts again.
+        // each time a menu closes on the way to the next.) Sent once F10 has been handled: the
+        // access key goes through the shortcut map, which is not to be entered twice at once.
         QMetaObject::invokeMethod(
             this,
             [this] {
