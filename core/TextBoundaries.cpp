@@ -22,8 +22,9 @@ QList<int> cuts(const QString& text, Unit unit)
         for (int position = finder.toNextBoundary(); position > 0 && position < size;
              position = finder.toNextBoundary()) {
             // A word span ends only where a word starts or ends, not at every break.
-            if (unit == Unit::Word && !(finder.boundaryReasons() & (QTextBoundaryFinder::StartOfItem |
-                                                                    QTextBoundaryFinder::EndOfItem)))
+            if (unit == Unit::Word &&
+                !(finder.boundaryReasons() &
+                  (QTextBoundaryFinder::StartOfItem | QTextBoundaryFinder::EndOfItem)))
                 continue;
             if (position > found.last())
                 found.append(position);
