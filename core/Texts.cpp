@@ -92,6 +92,10 @@ constexpr std::array<Pair, IdCount> table = {{
      u"bildpunkt (tio med Skift); hjulet zoomar; Esc eller högerklick avbryter",
      u"Click, Enter or Space picks the colour under the pointer; the arrow keys move one pixel "
      u"(ten with Shift); the wheel zooms; Esc or a right click cancels"},
+    {u"Webbsäker vy på", u"Web-safe view on"},
+    {u"Webbsäker vy av", u"Web-safe view off"},
+    {u"CSS-namn", u"CSS name"},
+    {u"undermeny", u"submenu"},
 }};
 
 } // namespace
@@ -115,6 +119,21 @@ QString swatchName(const QString& word, const QString& hexCode)
 QString previewName(const QString& name, const QString& colour)
 {
     return name + QStringLiteral(", ") + colour;
+}
+
+QString viewAnnouncement(const QString& state, const QString& colour)
+{
+    return state + QStringLiteral(", ") + colour;
+}
+
+QString formatItemName(const QString& format, const QString& code)
+{
+    return format + QStringLiteral(": ") + code;
+}
+
+QString submenuItemName(const QString& title, const QString& word)
+{
+    return QString(title).remove(u'&') + QStringLiteral(", ") + word;
 }
 
 QString aboutCaption(const QString& word, const QString& applicationTitle)

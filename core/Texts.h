@@ -72,6 +72,13 @@ enum Id {
     PickNothing,
     PickOverlayTitle,
     PickOverlayDescription,
+    // What a screen reader hears after F8: the view's new state, then the colour.
+    WebSafeViewOn,
+    WebSafeViewOff,
+    // A Copy Colour As item that holds the colour's CSS name, for assistive technology.
+    CssNameWord,
+    // After the name of a menu item that opens a submenu.
+    SubmenuWord,
     IdCount
 };
 
@@ -89,6 +96,16 @@ inline constexpr char16_t AuthorAddress[] = u"https://tintwell.example.org";
 
 // The swatch's accessible name: "Colour #3366CC", the word, a blank and the hex code.
 [[nodiscard]] QString swatchName(const QString& word, const QString& hexCode);
+
+// After F8: "Web-safe view on, Colour #3366CC".
+[[nodiscard]] QString viewAnnouncement(const QString& state, const QString& colour);
+
+// A Copy Colour As item for assistive technology: "hsl: hsl(210, 50%, 40%)", its format's name
+// and the code.
+[[nodiscard]] QString formatItemName(const QString& format, const QString& code);
+
+// A menu item that opens a submenu, for assistive technology: "Copy Colour As, submenu".
+[[nodiscard]] QString submenuItemName(const QString& title, const QString& word);
 
 // The preview's accessible name: "Full-screen preview, Colour #3366CC".
 [[nodiscard]] QString previewName(const QString& name, const QString& colour);

@@ -120,8 +120,12 @@ void ScreenPickCommand::run()
                     // The window tells a screen reader the colour it now shows.
                     apply_(colour);
                 });
-        connect(picker_.get(), &ScreenPicking::ScreenColorPicker::cancelled, this,
-                [this] { busy_ = false; });
+        connect(picker_.get(), &ScreenPicking::ScreenColorPicker::cancelled, this, [this] {
+            busy_ = false;
+            // Heard once the window is back, as the --pick command line prints it.
+            ScreenPicking::announce(owner_.data(),
+                                    Texts::text(Texts::PickNothing, Toolz::UseSwedish()));
+        });
         connect(picker_.get(), &ScreenPicking::ScreenColorPicker::failed, this,
                 [this](ScreenPicking::PickFailure why) {
                     busy_ = false;

@@ -5,6 +5,8 @@
 // private API, in qt6-base-private-dev) can switch it on.
 #pragma once
 
+#include "Accessibility.h"
+
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
@@ -25,8 +27,8 @@ public:
         QPointer<QObject> object;
         // A notification's name, or an announcement's message.
         QString text;
-        // Whether a platform bridge passes it on: a value change only from an object that has a
-        // value interface at that moment.
+        // Whether the platform's bridge receives it: past the program's filter, and a value
+        // change only from an object that has a value interface at that moment.
         bool reported = true;
     };
 
@@ -93,9 +95,11 @@ private:
         if (!self)
             return;
         Event recorded{event->type(), event->object(), QString()};
+        // The program's own filter stands between Qt and the platform's bridge.
+        recorded.reported = !Accessibility::heldBack(event);
         if (event->type() == QAccessible::ValueChanged) {
             QAccessibleInterface* changed = event->accessibleInterface();
-            recorded.reported = changed && changed->valueInterface();
+            recorded.reported = recorded.reported && changed && changed->valueInterface();
         }
         if (event->type() == QAccessible::ObjectShow) {
             // Read now, as a reader would on receiving it: the name may change again later.

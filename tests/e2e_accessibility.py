@@ -48,6 +48,15 @@ LANGUAGES = {
         "dialog_key": "alt+c",
         "dialog": "Select Color",
         "cancel": "Cancel",
+        "view_on": "Web-safe view on",
+        "view_off": "Web-safe view off",
+        "file_menu": "File",
+        "help_menu": "Help",
+        "first_file_item": "Pick from Screen",
+        "about": "About...",
+        "copy_as": "Copy Colour As, submenu",
+        "css_name": "CSS name",
+        "no_pick": "no colour picked",
     },
     "swedish": {
         "args": ["/SWEDISH"],
@@ -65,6 +74,15 @@ LANGUAGES = {
         "dialog_key": "alt+f",
         "dialog": "Välj färg",
         "cancel": "Avbryt",
+        "view_on": "Webbsäker vy på",
+        "view_off": "Webbsäker vy av",
+        "file_menu": "Arkiv",
+        "help_menu": "Hjälp",
+        "first_file_item": "Hämta från skärmen",
+        "about": "Om...",
+        "copy_as": "Kopiera färgen som, undermeny",
+        "css_name": "CSS-namn",
+        "no_pick": "ingen färg hämtad",
     },
 }
 
@@ -201,6 +219,139 @@ def notifications():
     return NOTIFICATIONS
 
 
+def call_with_timeout(what, function, seconds=5):
+    """Calls `function` in a thread: a program that never answers fails the check instead of
+    hanging the test (pyatspi's own timeout is 25 s and then it retries)."""
+    import threading
+    result = {}
+
+    def run():
+        try:
+            result["value"] = function()
+        except Exception as e:
+            result["error"] = e
+
+    thread = threading.Thread(target=run, daemon=True)
+    thread.start()
+    thread.join(seconds)
+    check(not thread.is_alive(), f"no answer within {seconds} s to {what}")
+    if "error" in result:
+        raise result["error"]
+    return result["value"]
+
+
+def check_text_walk(text, expected):
+    """Every boundary type answers at every offset, as a reader asks on Ctrl+Left/Right."""
+    import pyatspi
+    boundaries = {
+        "CHAR": pyatspi.TEXT_BOUNDARY_CHAR,
+        "WORD_START": pyatspi.TEXT_BOUNDARY_WORD_START,
+        "WORD_END": pyatspi.TEXT_BOUNDARY_WORD_END,
+        "SENTENCE_START": pyatspi.TEXT_BOUNDARY_SENTENCE_START,
+        "SENTENCE_END": pyatspi.TEXT_BOUNDARY_SENTENCE_END,
+        "LINE_START": pyatspi.TEXT_BOUNDARY_LINE_START,
+        "LINE_END": pyatspi.TEXT_BOUNDARY_LINE_END,
+    }
+    for name, boundary in boundaries.items():
+        for offset in range(len(expected) + 1):
+            piece, start, end = call_with_timeout(
+                f"getTextAtOffset({offset}, {name})",
+                lambda: text.getTextAtOffset(offset, boundary))
+            check(piece == expected[start:end] and (offset == len(expected)
+                                                      or start <= offset < end),
+                  f"getTextAtOffset({offset}, {name}) gives {piece!r} {start}..{end}")
+    piece, start, end = text.getTextAtOffset(0, pyatspi.TEXT_BOUNDARY_WORD_START)
+    check((piece, start, end) == (expected[:1], 0, 1), f"the first word is {piece!r}")
+    piece, start, end = text.getTextAtOffset(3, pyatspi.TEXT_BOUNDARY_WORD_START)
+    check((piece, start, end) == (expected[1:], 1, len(expected)),
+          f"the word at 3 is {piece!r}")
+
+
+def check_menus(display, accessible, frame, texts):
+    """F10 opens File as its access key does: Right and Left walk to Help and back, each menu
+    showing with its first item focused. The items carry their shortcuts as key bindings, the
+    submenu says it is one, and each code of Copy Colour As is named with its format."""
+    import pyatspi
+    # Black, which has a CSS name.
+    tool(display, "xdotool", "key", "Escape")
+    menu_bar = next(n for n, _ in nodes(frame) if n.getRoleName() == "menu bar")
+    titles = [menu_bar.getChildAtIndex(i).name for i in range(menu_bar.childCount)]
+    check(titles == [texts["file_menu"], texts["help_menu"]], f"the menus are {titles}")
+    file_item, help_item = (menu_bar.getChildAtIndex(i) for i in range(2))
+
+    def popup_of(item):
+        return item.getChildAtIndex(0) if item.childCount else None
+
+    def showing_with_focus(item, focused_name):
+        popup = popup_of(item)
+        if popup is None or not popup.getState().contains(pyatspi.STATE_SHOWING):
+            return False
+        names = [popup.getChildAtIndex(i).name for i in range(popup.childCount)
+                 if popup.getChildAtIndex(i).getState().contains(pyatspi.STATE_FOCUSED)]
+        return names == [focused_name]
+
+    focus = []
+
+    def focused(event):
+        if event.detail1 == 1:
+            focus.append((event.source.getRoleName(), event.source.name))
+
+    pyatspi.Registry.registerEventListener(focused, "object:state-changed:focused")
+    try:
+        tool(display, "xdotool", "key", "F10")
+        eventually(lambda: showing_with_focus(file_item, texts["first_file_item"]),
+                   "F10 did not show the File menu with its first item focused")
+        file_popup = popup_of(file_item)
+        items = {file_popup.getChildAtIndex(i).name: file_popup.getChildAtIndex(i)
+                 for i in range(file_popup.childCount)}
+        check(texts["copy_as"] in items, f"no submenu item named {texts['copy_as']!r}: "
+              f"{sorted(items)}")
+        bindings = {}
+        for name, node in items.items():
+            try:
+                bindings[name] = node.queryAction().getKeyBinding(0)
+            except NotImplementedError:
+                bindings[name] = None
+        # As readers parse it: access key, path, shortcut; the shortcut is what they say.
+        for shortcut in ("F9", "Ctrl+Shift+V", "Ctrl+Q"):
+            check(any(b and len(b.split(";")) == 3 and b.split(";")[2] == shortcut
+                      for b in bindings.values()),
+                  f"no File item has the key binding {shortcut}: {bindings}")
+        focus.clear()
+        tool(display, "xdotool", "key", "Right")
+        eventually(lambda: showing_with_focus(help_item, texts["about"]),
+                   "Right did not show the Help menu with About focused")
+        eventually(lambda: ("menu item", texts["about"]) in focus,
+                   f"About never took the focus: {focus}")
+        check(all(role in ("menu item", "menu bar", "popup menu", "menu") for role, _ in focus),
+              f"the focus left the menus on the way to Help: {focus}")
+        focus.clear()
+        tool(display, "xdotool", "key", "Left")
+        eventually(lambda: showing_with_focus(file_item, texts["first_file_item"]),
+                   "Left did not show the File menu again with its first item focused")
+        check(all(role in ("menu item", "menu bar", "popup menu", "menu") for role, _ in focus),
+              f"the focus left the menus on the way back to File: {focus}")
+
+        # The Copy Colour As submenu: each code with the name of its format.
+        tool(display, "xdotool", "key", "Down", "Right")
+        copy_item = items[texts["copy_as"]]
+        eventually(lambda: popup_of(copy_item) is not None and popup_of(copy_item).childCount > 7
+                   and popup_of(copy_item).getState().contains(pyatspi.STATE_SHOWING),
+                   "the Copy Colour As submenu did not open")
+        popup = popup_of(copy_item)
+        names = [popup.getChildAtIndex(i).name for i in range(popup.childCount)]
+        check(names[:2] == ["hex: #000000", "hex-bare: 000000"] and names[3].startswith("hsl: hsl(")
+              and names[-1] == f"{texts['css_name']}: black",
+              f"the Copy Colour As items are named {names}")
+        tool(display, "xdotool", "key", "Escape", "Escape", "Escape")
+        eventually(lambda: not any(popup_of(i) is not None
+                                   and popup_of(i).getState().contains(pyatspi.STATE_SHOWING)
+                                   for i in (file_item, help_item)),
+                   "the menus did not close on Esc")
+    finally:
+        pyatspi.Registry.deregisterEventListener(focused, "object:state-changed:focused")
+
+
 def check_announcements(display, app, texts, by_role):
     """After each command a notification appears, named by the colour the command left (or by
     "not a colour code"), while the focus stays where it was."""
@@ -227,22 +378,48 @@ def check_announcements(display, app, texts, by_role):
         return False
 
     eventually(primed, "no notification after F8")
-    eventually(lambda: heard[-1:] == [f"{texts['colour']} #000000"],
+    eventually(lambda: heard[-1:] in ([f"{texts['view_on']}, {texts['colour']} #000000"],
+                                      [f"{texts['view_off']}, {texts['colour']} #000000"]),
                f"F8 announced {heard}")
+    # F8 says the view's new state with the colour, once each press.
+    state = "view_off" if texts["view_on"] in heard[-1] else "view_on"
     heard.clear()
+    tool(display, "xdotool", "key", "F8")
+    says(f"{texts[state]}, {texts['colour']} #000000", "F8")
 
     box = next(n for n in by_role["text"] if n.name == texts["hex"])
+    # The box's selection and text changes: a reader reads them out on top of the focus and
+    # the notification that already say the code.
+    box_events = []
+
+    def box_changed(event):
+        if event.source == box:
+            box_events.append(event.type)
+
+    box_event_types = ("object:text-selection-changed", "object:text-changed")
+    pyatspi.Registry.registerEventListener(box_changed, *box_event_types)
     tool(display, "xdotool", "key", texts["hex_key"])
     eventually(lambda: box.getState().contains(pyatspi.STATE_FOCUSED), "the hex box took no focus")
-    tool(display, "xdotool", "key", "ctrl+a", "numbersign", "3", "3", "6", "6", "c", "c",
-         "Return")
+    pump()
+    check(not any("selection" in e for e in box_events),
+          f"the hex box taking up the focus also sent {box_events}")
+    tool(display, "xdotool", "key", "ctrl+a", "numbersign", "3", "3", "6", "6", "c", "c")
+    eventually(lambda: box.queryText().getText(0, -1) == "#3366cc", "typing did not reach the box")
+    pump()
+    box_events.clear()
+    tool(display, "xdotool", "key", "Return")
     says(f"{texts['colour']} #3366CC", "Enter in the hex box")
+    pump()
+    check(box_events == [], f"after Enter the hex box also sent {box_events}")
+    pyatspi.Registry.deregisterEventListener(box_changed, *box_event_types)
     # The whole code through the text interface, one attribute run over all seven characters.
     text = box.queryText()
     check(text.getText(0, -1) == "#3366CC", f"the hex box's text reads {text.getText(0, -1)!r}")
     for offset in (0, 3, 6):
         run = tuple(text.getAttributeRun(offset, False)[1:])
         check(run == (0, 7), f"the attribute run at {offset} is {run}, not (0, 7)")
+    check_text_walk(text, "#3366CC")
+    check(heard == [], f"reading the hex box's text announced {heard}")
 
     tool(display, "xdotool", "key", "ctrl+a", "numbersign", "1", "2", "Return")
     says(texts["not_a_code"], "Enter on #12")
@@ -262,6 +439,24 @@ def check_announcements(display, app, texts, by_role):
     says(f"{texts['colour']} #FF0000", "a click on the red bar")
     tool(display, "xdotool", "key", "Escape")
     says(f"{texts['colour']} #000000", "Esc after the click")
+
+    # The red scroll bar has the focus: its value at each step, the colour once the keys rest.
+    tool(display, "xdotool", "key", "Right", "Right", "Prior")
+    says(f"{texts['colour']} #350000", "Right, Right and Page Up on the red scroll bar")
+
+    # F9: the colour under the pointer (still at the red bar's right end) once the overlay is
+    # up; Esc: "no colour picked" once the window is back.
+    main = support.wait_for_window(display, app.proc.pid, "^" + texts["title"] + "$")
+    tool(display, "xdotool", "key", "F9")
+    eventually(lambda: heard, "nothing announced after F9")
+    check(len(heard) == 1 and heard[0].startswith(f"{texts['colour']} #")
+          and heard[0][-4:] == "0000", f"after F9 a reader hears {heard}")
+    heard.clear()
+    tool(display, "xdotool", "key", "Escape")
+    # Without a window manager nobody hands the focus back: the test does, as one would.
+    time.sleep(0.2)
+    tool(display, "xdotool", "windowfocus", "--sync", str(main))
+    says(texts["no_pick"], "Esc in the screen picker")
 
 
 def check_language(binary, display, language):
@@ -378,6 +573,7 @@ def check_language(binary, display, language):
                    "no name-change event from the swatch after Web-Safe")
 
         check_announcements(display, app, texts, by_role)
+        check_menus(display, accessible, frame, texts)
 
         # The colour dialog, Qt's own, speaks the run's language: its title and its buttons.
         tool(display, "xdotool", "key", texts["dialog_key"])
@@ -387,6 +583,17 @@ def check_language(binary, display, language):
             f"no colour dialog named {texts['dialog']!r}")
         check(any(n.getRoleName() == "push button" and n.name == texts["cancel"]
                   for n, _ in nodes(dialog)), f"the colour dialog has no {texts['cancel']!r} button")
+        # Its HTML field, Qt's own line edit, reads whole: the code in one attribute run.
+        html = next((n for n, _ in nodes(dialog) if n.getRoleName() == "text"
+                     and n.queryText().getText(0, -1).startswith("#")), None)
+        check(html is not None, "the colour dialog has no text field holding a code")
+        field = html.queryText()
+        code = field.getText(0, -1)
+        check(len(code) == 7, f"the HTML field reads {code!r}")
+        for offset in (0, 3, 6):
+            run = tuple(field.getAttributeRun(offset, False)[1:])
+            check(run == (0, 7), f"the HTML field's attribute run at {offset} is {run}")
+        check_text_walk(field, code)
         tool(display, "xdotool", "key", "Escape")
         eventually(lambda: not dialog_shown(accessible, texts["dialog"]),
                    "the colour dialog did not close on Esc")

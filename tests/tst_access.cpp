@@ -1,6 +1,8 @@
 // The main window for users of a screen reader, of Swedish and of the keyboard alone: the
 // accessible objects of the custom-painted controls and their events, what a reader hears after
-// each command, the hex box's text, Enter on a focused button, F10, the focus mark, the
+// each command (once, without the hex box saying the code again), the text of every line edit
+// read by characters, words and sentences at every offset, the menu items' names and key
+// bindings, Enter on a focused button, F10 walking the menus, the focus mark, the
 // tooltips, the Swedish texts of Qt's own dialogs and menus, the hex box's font at a large
 // desktop font and the preview's accessible name.
 #include "AccessibleEvents.h"
@@ -28,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPalette>
 #include <QPushButton>
@@ -38,6 +41,8 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 
 using namespace WindowTestSupport;
@@ -203,7 +208,19 @@ private slots:
     void escapeSaysTheColourOnce_data();
     void escapeSaysTheColourOnce();
     void hexBoxText();
+    void textBoundaries_data();
+    void textBoundaries();
+    void wordsOfACode();
+    void hexBoxSaysTheCodeOnce();
+    void dialogLineEditText();
     void f10OpensTheFileMenu();
+    void f10WalksTheMenus_data() { languages_data(); }
+    void f10WalksTheMenus();
+    void menuItems_data() { languages_data(); }
+    void menuItems();
+    void scrollBarRestSaysTheColour();
+    void cancelledPickIsSaid_data() { languages_data(); }
+    void cancelledPickIsSaid();
     void tooltips_data() { languages_data(); }
     void tooltips();
     void enterClicksTheFocusedButton_data();
@@ -377,7 +394,10 @@ void tst_Access::commandsAreAnnounced_data()
     row("Esc with a button focused", English, "escape", QColor(1, 2, 3), {u"Colour #000000"_qs},
         "RGB");
     row("Esc at black", Swedish, "escape", QColor(0, 0, 0), {u"Färg #000000"_qs}, "");
-    row("F8", English, "f8", QColor(0x12, 0x34, 0x56), {u"Colour #123456"_qs}, "");
+    row("F8", English, "f8", QColor(0x12, 0x34, 0x56), {u"Web-safe view on, Colour #123456"_qs},
+        "");
+    row("F8 twice, Swedish", Swedish, "f8 f8", QColor(0x12, 0x34, 0x56),
+        {u"Webbsäker vy på, Färg #123456"_qs, u"Webbsäker vy av, Färg #123456"_qs}, "");
     row("hex box Enter", English, "hex #ff8000", QColor(0, 0, 0), {u"Colour #FF8000"_qs}, "RG");
     row("hex box Enter, no hash sign", English, "hex 3366CC", QColor(0, 0, 0),
         {u"not a colour code"_qs}, "");
@@ -427,8 +447,9 @@ void tst_Access::commandsAreAnnounced()
     } else if (command == u"escape") {
         QTest::keyClick(focused, Qt::Key_Escape);
         focused = w->sbR;
-    } else if (command == u"f8") {
-        QTest::keyClick(focused, Qt::Key_F8);
+    } else if (command.startsWith(u"f8")) {
+        for (qsizetype i = 0; i < command.count(u"f8"); ++i)
+            QTest::keyClick(focused, Qt::Key_F8);
     } else if (command.startsWith(u"hex")) {
         focused = w->txtHexValue;
         focused->setFocus();
@@ -565,6 +586,197 @@ void tst_Access::hexBoxText()
     QCOMPARE(w->txtHexValue->text(), u"#ff66CC"_qs);
 }
 
+void tst_Access::textBoundaries_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("text");
+    for (const char* control : {"hex box", "colour dialog's HTML field", "spin box"}) {
+        for (const char* text : {"#3366CC", "", "#", "rgb(51, 102, 204). Lighter, 0.5 more.",
+                                 "  two  words  ", "e\u0301\u0301 #\U0001F600x"}) {
+            if (QString::fromLatin1(control) == u"hex box" && QString::fromUtf8(text).size() > 7)
+                continue;
+            QTest::addRow("%s: \"%s\"", control, text)
+                << QString::fromLatin1(control) << QString::fromUtf8(text);
+        }
+    }
+}
+
+// A reader walks a text by characters, words, sentences and lines (Ctrl+Left, Ctrl+Right and
+// the like). Every query answers at once, at every offset and at the ends, on every text field
+// the program shows; each answer is a piece of the text, the one at an offset holds it, and
+// the pieces before and after lie on either side of it.
+void tst_Access::textBoundaries()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, text);
+    auto w = showWindow(English);
+    QVERIFY(w);
+    QColorDialog* dialog = w->colorDialog();
+    dialog->setOption(QColorDialog::DontUseNativeDialog);
+    QLineEdit* edit = w->txtHexValue;
+    if (control != u"hex box") {
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        const QList<QLineEdit*> edits = dialog->findChildren<QLineEdit*>();
+        const auto found = std::find_if(edits.cbegin(), edits.cend(), [&](QLineEdit* candidate) {
+            const bool inSpinBox = qobject_cast<QSpinBox*>(candidate->parentWidget()) != nullptr;
+            return inSpinBox == (control == u"spin box");
+        });
+        QVERIFY(found != edits.cend());
+        edit = *found;
+        edit->setValidator(nullptr);
+    }
+    edit->setText(text);
+    // A spin box may rewrite what it is given: the text it keeps is the one read.
+    text = edit->text();
+    QAccessibleTextInterface* face = accessible(edit)->textInterface();
+    QVERIFY(face);
+    const int size = int(text.size());
+    QCOMPARE(face->characterCount(), size);
+
+    using Query =
+        QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType, int*, int*) const;
+    const std::array<std::pair<const char*, Query>, 3> queries{
+        {{"before", &QAccessibleTextInterface::textBeforeOffset},
+         {"at", &QAccessibleTextInterface::textAtOffset},
+         {"after", &QAccessibleTextInterface::textAfterOffset}}};
+    for (QAccessible::TextBoundaryType type :
+         {QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::SentenceBoundary,
+          QAccessible::ParagraphBoundary, QAccessible::LineBoundary, QAccessible::NoBoundary}) {
+        for (int offset = -2; offset <= size + 1; ++offset) {
+            std::array<std::pair<int, int>, 3> spans{};
+            for (std::size_t q = 0; q < queries.size(); ++q) {
+                int start = -3;
+                int end = -3;
+                const QString piece = (face->*queries[q].second)(offset, type, &start, &end);
+                const QString where = u"%1 %2 offset %3: %4..%5 \"%6\""_qs.arg(
+                    QString::fromLatin1(queries[q].first), QString::number(type),
+                    QString::number(offset), QString::number(start), QString::number(end), piece);
+                if (start == -1) {
+                    QVERIFY2(end == -1 && piece.isEmpty(), qPrintable(where));
+                    QVERIFY2(offset < -2 || offset > size, qPrintable(where));
+                    continue;
+                }
+                QVERIFY2(0 <= start && start <= end && end <= size, qPrintable(where));
+                QVERIFY2(piece == text.mid(start, end - start), qPrintable(where));
+                spans[q] = {start, end};
+            }
+            // -1 is the end of the text, -2 the cursor; offsets outside give nothing.
+            if (offset < 0 || offset > size || type == QAccessible::NoBoundary)
+                continue;
+            const auto [before, at, after] = spans;
+            if (offset < size || type != QAccessible::CharBoundary)
+                QVERIFY2(at.first <= offset && (offset < at.second || offset == size),
+                         qPrintable(u"type %1 at %2"_qs.arg(type).arg(offset)));
+            QVERIFY(before.second <= at.first || before == at);
+            QVERIFY(at.second <= after.first || after == at);
+        }
+    }
+}
+
+// A code's words: the "#", then the digits; what a reader says on Ctrl+Right.
+void tst_Access::wordsOfACode()
+{
+    auto w = showWindow(English);
+    QVERIFY(w);
+    setColour(*w, 0x33, 0x66, 0x99);
+    QAccessibleTextInterface* text = accessible(w->txtHexValue)->textInterface();
+    int start = -3;
+    int end = -3;
+    QCOMPARE(text->textAtOffset(0, QAccessible::WordBoundary, &start, &end), u"#"_qs);
+    QCOMPARE(std::pair(start, end), std::pair(0, 1));
+    QCOMPARE(text->textAtOffset(3, QAccessible::WordBoundary, &start, &end), u"336699"_qs);
+    QCOMPARE(std::pair(start, end), std::pair(1, 7));
+    QCOMPARE(text->textAfterOffset(0, QAccessible::WordBoundary, &start, &end), u"336699"_qs);
+    QCOMPARE(text->textBeforeOffset(3, QAccessible::WordBoundary, &start, &end), u"#"_qs);
+    QCOMPARE(text->textAtOffset(-1, QAccessible::WordBoundary, &start, &end), u"336699"_qs);
+    QCOMPARE(text->textAtOffset(2, QAccessible::SentenceBoundary, &start, &end), u"#336699"_qs);
+    QCOMPARE(text->textAtOffset(5, QAccessible::LineBoundary, &start, &end), u"#336699"_qs);
+}
+
+// Each fact once: Tab into the hex box reads its label, role and code with the focus, not also
+// the selection Qt makes on the way; Enter and a pick say the colour and not the code the box
+// shows and selects; Tab away says nothing of the selection the box drops.
+void tst_Access::hexBoxSaysTheCodeOnce()
+{
+    auto w = showWindow(English);
+    QVERIFY(w);
+    setColour(*w, 0x33, 0x66, 0x99);
+    w->sbB->setFocus();
+    QTRY_VERIFY(w->sbB->hasFocus());
+    ScreenPicking::setFactory([] {
+        auto picker = std::make_unique<ScreenPicking::ScriptedColorPicker>();
+        picker->answerPick(qRgb(0xAB, 0xCD, 0xEF));
+        return picker;
+    });
+    AccessibleEvents events;
+    const auto textEvents = [&] {
+        int n = 0;
+        for (QAccessible::Event type :
+             {QAccessible::TextSelectionChanged, QAccessible::TextCaretMoved,
+              QAccessible::TextInserted, QAccessible::TextRemoved, QAccessible::TextUpdated})
+            n += events.count(type, w->txtHexValue);
+        return n;
+    };
+
+    QTest::keyClick(w->sbB, Qt::Key_Tab);
+    QTRY_VERIFY(w->txtHexValue->hasFocus());
+    QCOMPARE(w->txtHexValue->selectedText(), u"#336699"_qs);
+    QCOMPARE(events.count(QAccessible::Focus, w->txtHexValue), 1);
+    QCOMPARE(textEvents(), 0);
+
+    QTest::keyClicks(w->txtHexValue, u"#102030"_qs);
+    QVERIFY(textEvents() > 0);
+    events.clear();
+    QTest::keyClick(w->txtHexValue, Qt::Key_Return);
+    QCOMPARE(w->txtHexValue->selectedText(), u"#102030"_qs);
+    QCOMPARE(textEvents(), 0);
+    QTRY_COMPARE(events.announcements(), QStringList{u"Colour #102030"_qs});
+
+    events.clear();
+    QTest::keyClick(w->txtHexValue, Qt::Key_F9);
+    QTRY_COMPARE(w->txtHexValue->text(), u"#ABCDEF"_qs);
+    ScreenPicking::setFactory({});
+    QTRY_COMPARE(events.announcements(), QStringList{u"Colour #ABCDEF"_qs});
+    QCOMPARE(textEvents(), 0);
+
+    w->txtHexValue->selectAll();
+    events.clear();
+    QTest::keyClick(w->txtHexValue, Qt::Key_Tab);
+    QTRY_VERIFY(w->btnWebSafe->hasFocus());
+    QCOMPARE(textEvents(), 0);
+}
+
+// The colour dialog's HTML field, Qt's own line edit, reads as the hex box does: the whole code
+// in one run of attributes.
+void tst_Access::dialogLineEditText()
+{
+    auto w = showWindow(English);
+    QVERIFY(w);
+    QColorDialog* dialog = w->colorDialog();
+    dialog->setOption(QColorDialog::DontUseNativeDialog);
+    dialog->setCurrentColor(QColor(0x33, 0x66, 0x99));
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QLineEdit* html = nullptr;
+    for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) {
+        if (edit->text() == u"#336699")
+            html = edit;
+    }
+    QVERIFY(html);
+    QAccessibleInterface* field = accessible(html);
+    QCOMPARE(field->role(), QAccessible::EditableText);
+    QAccessibleTextInterface* text = field->textInterface();
+    QCOMPARE(text->text(0, text->characterCount()), u"#336699"_qs);
+    for (int offset : {0, 3, 6, 7}) {
+        int start = -2;
+        int end = -2;
+        text->attributes(offset, &start, &end);
+        QCOMPARE(std::pair(start, end), std::pair(0, 7));
+    }
+    dialog->reject();
+}
+
 // F10 opens the File menu, as in most desktop programs, wherever the focus is.
 void tst_Access::f10OpensTheFileMenu()
 {
@@ -581,6 +793,136 @@ void tst_Access::f10OpensTheFileMenu()
         QTRY_VERIFY(!w->mnuMainFile->isVisible());
         QCOMPARE(colourOf(*w), QColor(0, 0, 0));
     }
+}
+
+// F10 is the File menu's access key: the menu bar takes the keyboard, Left and Right walk the
+// menus with their first item active, and the focus a reader follows never goes back to the
+// control underneath on the way.
+void tst_Access::f10WalksTheMenus()
+{
+    QFETCH(QStringList, arguments);
+    auto w = showWindow(arguments);
+    QVERIFY(w);
+    w->sbR->setFocus();
+    QTRY_VERIFY(w->sbR->hasFocus());
+    AccessibleEvents events;
+
+    QTest::keyClick(w->sbR, Qt::Key_F10);
+    QTRY_VERIFY(w->mnuMainFile->isVisible());
+    QCOMPARE(w->mnuMainFile->activeAction(), w->mnuMainFilePick);
+    QTest::keyClick(w->mnuMainFile, Qt::Key_Right);
+    QTRY_VERIFY(w->mnuMainHelp->isVisible());
+    QVERIFY(!w->mnuMainFile->isVisible());
+    QCOMPARE(w->mnuMainHelp->activeAction(), w->mnuMainHelpAbout);
+    QCOMPARE(QApplication::activePopupWidget(), w->mnuMainHelp);
+    QTest::keyClick(w->mnuMainHelp, Qt::Key_Left);
+    QTRY_VERIFY(w->mnuMainFile->isVisible());
+    QCOMPARE(w->mnuMainFile->activeAction(), w->mnuMainFilePick);
+    QCOMPARE(events.count(QAccessible::Focus, w->sbR), 0);
+
+    QTest::keyClick(w->mnuMainFile, Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!w->mnuMainFile->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), w->sbR);
+}
+
+// A reader hears each item with its shortcut, the submenu as one, and each code of Copy Colour
+// As with the name of its format; the items show the codes alone.
+void tst_Access::menuItems()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, swedish);
+    auto w = showWindow(arguments);
+    QVERIFY(w);
+    setColour(*w, 0x66, 0x33, 0x99);
+    const auto item = [](QAction* action) { return accessible(action); };
+    for (const auto& [action, shortcut] :
+         {std::pair{w->mnuMainFilePick, "F9"}, std::pair{w->mnuMainFilePaste, "Ctrl+Shift+V"},
+          std::pair{w->mnuMainFileQuit, "Ctrl+Q"}, std::pair{w->mnuMainHelpAbout, "F1"}}) {
+        QAccessibleInterface* face = item(action);
+        QVERIFY(face);
+        QCOMPARE(face->role(), QAccessible::MenuItem);
+        QCOMPARE(face->text(QAccessible::Name), action->text().remove(u'&'));
+        QAccessibleActionInterface* actions = face->actionInterface();
+        QVERIFY(actions);
+        const QStringList bindings = actions->keyBindingsForAction(actions->actionNames().value(0));
+        QCOMPARE(bindings.size(), 1);
+        QVERIFY2(bindings.first().endsWith(u';' + QString::fromLatin1(shortcut)),
+                 qPrintable(bindings.first()));
+    }
+    QCOMPARE(item(w->mnuMainFileCopyAs->menuAction())->text(QAccessible::Name),
+             swedish ? u"Kopiera färgen som, undermeny"_qs : u"Copy Colour As, submenu"_qs);
+
+    w->mnuMainFileCopyAs->popup(w->mapToGlobal(QPoint(10, 10)));
+    QTRY_VERIFY(w->mnuMainFileCopyAs->isVisible());
+    QStringList shown;
+    QStringList names;
+    for (QAction* action : w->mnuMainFileCopyAs->actions()) {
+        shown << action->text();
+        names << item(action)->text(QAccessible::Name);
+    }
+    w->mnuMainFileCopyAs->close();
+    QCOMPARE(shown.value(0), u"#663399"_qs);
+    QCOMPARE(shown.value(1), u"663399"_qs);
+    QCOMPARE(names.value(0), u"hex: #663399"_qs);
+    QCOMPARE(names.value(1), u"hex-bare: 663399"_qs);
+    QCOMPARE(names.value(3), u"hsl: "_qs + shown.value(3));
+    QCOMPARE(names.last(), swedish ? u"CSS-namn: rebeccapurple"_qs : u"CSS name: rebeccapurple"_qs);
+}
+
+// A scroll bar says its value at each step; once its keys rest, a reader hears the colour,
+// once, and nothing when the steps left it as it was.
+void tst_Access::scrollBarRestSaysTheColour()
+{
+    auto w = showWindow(English);
+    QVERIFY(w);
+    setColour(*w, 0x10, 0x20, 0x30);
+    w->sbG->setFocus();
+    QTRY_VERIFY(w->sbG->hasFocus());
+    AccessibleEvents events;
+    QTest::keyClick(w->sbG, Qt::Key_Right);
+    QTest::keyClick(w->sbG, Qt::Key_PageUp);
+    QTest::keyClick(w->sbG, Qt::Key_Right);
+    QCOMPARE(events.announcements(), QStringList());
+    QCOMPARE(events.count(QAccessible::ValueChanged, w->sbG), 3);
+    QTRY_COMPARE(events.announcements(), QStringList{u"Colour #105530"_qs});
+
+    events.clear();
+    QTest::keyClick(w->sbG, Qt::Key_Left);
+    QTest::keyClick(w->sbG, Qt::Key_Right);
+    QTest::keyClick(w->sbG, Qt::Key_End);
+    QTest::keyClick(w->sbG, Qt::Key_Home);
+    QTest::keyClick(w->sbG, Qt::Key_Home);
+    QTRY_COMPARE(events.announcements(), QStringList{u"Colour #100030"_qs});
+    events.clear();
+    QTest::keyClick(w->sbG, Qt::Key_Home);
+    QTest::qWait(600);
+    QCOMPARE(events.announcements(), QStringList());
+}
+
+// Esc in the screen picker: "no colour picked", as the command line says it, once the window
+// is back.
+void tst_Access::cancelledPickIsSaid()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, swedish);
+    auto w = showWindow(arguments);
+    QVERIFY(w);
+    ScreenPicking::setAnnounce([](QWidget* within, const QString& message) {
+        if (auto* window = qobject_cast<TfrmMain*>(within))
+            window->announcer()->announce(message);
+    });
+    ScreenPicking::setFactory([] {
+        auto picker = std::make_unique<ScreenPicking::ScriptedColorPicker>();
+        picker->answerCancel();
+        return picker;
+    });
+    AccessibleEvents events;
+    QTest::keyClick(w.get(), Qt::Key_F9);
+    ScreenPicking::setFactory({});
+    QTRY_COMPARE(events.announcements(),
+                 QStringList{swedish ? u"ingen färg hämtad"_qs : u"no colour picked"_qs});
+    ScreenPicking::setAnnounce({});
 }
 
 // Every control that picks, shows or commands has a tooltip in the run's language, naming the

@@ -28,6 +28,7 @@
 #include <QColorDialog>
 #include <QElapsedTimer>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -53,6 +54,9 @@ namespace {
 constexpr int ChannelStep = 51;
 constexpr int DecorationAmount = 40;
 constexpr char16_t EnterCharacter = 13;
+// How long the scroll bars' keys rest before a screen reader hears the colour they left: a held
+// key says it a few times a second at most.
+constexpr int ChannelRestMs = 300;
 
 // Holds RefreshBlocked for one scope, so that an exception cannot leave the display frozen.
 // Blocks nest: the outermost one unblocks.
@@ -135,7 +139,7 @@ class TfrmMain::CommandResult
 {
 public:
     explicit CommandResult(TfrmMain& window)
-        : window_(window), exceptions_(std::uncaught_exceptions())
+        : window_(window), quietHexBox_(window.txtHexValue), exceptions_(std::uncaught_exceptions())
     {
         ++window_.commandDepth_;
     }
@@ -150,6 +154,8 @@ public:
 
 private:
     TfrmMain& window_;
+    // The code the box shows and selects is said with the colour.
+    Accessibility::QuietChanges quietHexBox_;
     int exceptions_;
 };
 
@@ -232,7 +238,21 @@ void TfrmMain::createControls()
     auto* openMenu = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(openMenu, &QShortcut::activated, this, [this] {
         endDrags();
-        mnuMain->setActiveAction(mnuMainFile->menuAction());
+        // Exactly as the File menu's access key opens it: the menu bar then holds the keyboard,
+        // Left and Right walk the menus and the focus a reader follows stays in them.
+        // (QMenuBar::setActiveAction only pops the menu up; the focus goes back to the control
+        // each time a menu closes on the way to the next.) Sent once F10 has been handled: the
+        // access key goes through the shortcut map, which is not to be entered twice at once.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!isActiveWindow() || mnuMainFile->isVisible())
+                    return;
+                const QKeyCombination key = QKeySequence::mnemonic(mnuMainFile->title())[0];
+                QKeyEvent press(QEvent::KeyPress, key.key(), key.keyboardModifiers());
+                QApplication::sendEvent(focusWidget() ? focusWidget() : this, &press);
+            },
+            Qt::QueuedConnection);
     });
 
     client_ = new ClientArea(this);
@@ -338,6 +358,11 @@ void TfrmMain::wireHandlers()
     connect(sbR, &QScrollBar::valueChanged, this, &TfrmMain::sbRChange);
     connect(sbG, &QScrollBar::valueChanged, this, &TfrmMain::sbGChange);
     connect(sbB, &QScrollBar::valueChanged, this, &TfrmMain::sbBChange);
+    for (QScrollBar* bar : {sbR, sbG, sbB})
+        connect(bar, &QAbstractSlider::actionTriggered, this, &TfrmMain::channelStepped);
+    channelRest_.setSingleShot(true);
+    channelRest_.setInterval(ChannelRestMs);
+    connect(&channelRest_, &QTimer::timeout, this, &TfrmMain::channelsRest);
 
     using Press = void (TfrmMain::*)(Qt::MouseButton, Qt::KeyboardModifiers, int, int);
     using Move = void (TfrmMain::*)(Qt::KeyboardModifiers, int, int);
@@ -578,16 +603,19 @@ void TfrmMain::FormKeyDown(int Key, Qt::KeyboardModifiers)
         const bool focusMoves = !sbR->hasFocus();
         sbR->setFocus(Qt::OtherFocusReason);
         // A reader reads the red bar with the focus, after this command: at its new value.
-        std::optional<Accessibility::QuietValueChanges> quiet;
+        std::optional<Accessibility::QuietChanges> quiet;
         if (focusMoves)
             quiet.emplace(sbR);
         setColor(clBlack);
     }
     if (Key == Qt::Key_F8) {
-        CommandResult result(*this);
         WebSafeView = !WebSafeView;
         RefreshDisplay();
         RegenerateSpectra();
+        // The colour stays; what changed is the view, said first.
+        announcer_->announce(Texts::viewAnnouncement(
+            chosenText(WebSafeView ? Texts::WebSafeViewOn : Texts::WebSafeViewOff),
+            colourAnnouncement()));
     }
     if (Key == Qt::Key_F12) {
         // Shown once the key has been delivered: a modal loop run here would run inside the key
@@ -637,9 +665,16 @@ void TfrmMain::fillCopyAsItems(QMenu* menu)
     const ColorFormat::Rgb colour{static_cast<std::uint8_t>(FormToolz::RedOf(shown)),
                                   static_cast<std::uint8_t>(FormToolz::GreenOf(shown)),
                                   static_cast<std::uint8_t>(FormToolz::BlueOf(shown))};
-    for (const QString& code : ColorFormat::choices(colour)) {
+    const QStringList codes = ColorFormat::choices(colour);
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        const QString& code = codes.at(i);
         QAction* item = menu->addAction(code);
         connect(item, &QAction::triggered, this, [this, code] { copyColorCode(code); });
+        // The codes come in the order of the formats, the CSS name last.
+        const QString format = i < qsizetype(ColorFormat::Formats.size())
+                                   ? ColorFormat::nameOf(ColorFormat::Formats.at(std::size_t(i)))
+                                   : chosenText(Texts::CssNameWord);
+        Accessibility::nameMenuItem(item, Texts::formatItemName(format, code));
     }
 }
 
@@ -759,15 +794,35 @@ void TfrmMain::PickFrom(ImageView* control, int X, int Y)
     setColor(control->pixel(at.x(), at.y()));
 }
 
+QString TfrmMain::colourAnnouncement() const
+{
+    const TColor shown = currentColor();
+    return Texts::swatchName(chosenText(Texts::SwatchWord),
+                             Toolz::WriteHexCode(FormToolz::RedOf(shown), FormToolz::GreenOf(shown),
+                                                 FormToolz::BlueOf(shown)));
+}
+
 void TfrmMain::announceColour()
 {
     if (commandDepth_ > 0)
         return;
-    const TColor shown = currentColor();
-    announcer_->announce(
-        Texts::swatchName(chosenText(Texts::SwatchWord),
-                          Toolz::WriteHexCode(FormToolz::RedOf(shown), FormToolz::GreenOf(shown),
-                                              FormToolz::BlueOf(shown))));
+    channelRest_.stop();
+    announcer_->announce(colourAnnouncement());
+}
+
+void TfrmMain::channelStepped()
+{
+    // The bar says its own value at each step; the colour once the keys rest, and only when
+    // the steps changed it.
+    if (!channelRest_.isActive())
+        colourBeforeSteps_ = currentColor();
+    channelRest_.start();
+}
+
+void TfrmMain::channelsRest()
+{
+    if (currentColor() != colourBeforeSteps_)
+        announceColour();
 }
 
 void TfrmMain::endDrags()

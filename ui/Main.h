@@ -9,6 +9,7 @@
 #include "TColor.h"
 
 #include <QMainWindow>
+#include <QTimer>
 
 #include <array>
 #include <memory>
@@ -171,6 +172,11 @@ private:
     void fillCopyAsItems(QMenu* menu);
     // Tells a screen reader the current colour, unless a command is still under way.
     void announceColour();
+    // "Colour #3366CC" in the run's language.
+    [[nodiscard]] QString colourAnnouncement() const;
+    // A scroll bar moved by the user (a key, the pointer); the colour is said when they rest.
+    void channelStepped();
+    void channelsRest();
 
     ClientArea* client_ = nullptr;
     PointerConfinement confinement_;
@@ -178,6 +184,8 @@ private:
     QMenu* swatchMenu_ = nullptr;
     Announcer* announcer_ = nullptr;
     int commandDepth_ = 0;
+    QTimer channelRest_;
+    TColor colourBeforeSteps_ = 0;
     int refreshCount_ = 0;
     WindowPlacement* placement_ = nullptr;
     std::unique_ptr<KeyPreview> keyPreview_;

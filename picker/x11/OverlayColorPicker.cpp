@@ -219,6 +219,8 @@ void OverlayColorPicker::tryGrab()
     if (holder->grabInput()) {
         grabbed_ = true;
         grabRetry_.stop();
+        // The colour under the pointer, once the overlay is up and its title has been said.
+        (active_ ? active_ : holder)->announceColourSoon();
         return;
     }
     if (!grabRefused_.isValid())

@@ -64,6 +64,8 @@ public:
     // The same, and the pointer follows.
     void moveHotSpotAndPointer(QPoint device);
 
+    // Tells a screen reader the colour at the hot spot after a short wait, as after a key.
+    void announceColourSoon() { announceTimer_.start(); }
     // The loupe is drawn on one screen only, the one the pointer is on.
     void setLoupeShown(bool shown);
     // The whole desktop, for the loupe near this screen's edge, so that it shows the
