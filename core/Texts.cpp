@@ -90,6 +90,8 @@ constexpr std::array<Pair, IdCount> table = {{
      u"bildpunkt (tio med Skift); hjulet zoomar; Esc eller högerklick avbryter",
      u"Click, Enter or Space picks the colour under the pointer; the arrow keys move one pixel "
      u"(ten with Shift); the wheel zooms; Esc or a right click cancels"},
+    {u"Ingen färg hämtades från skärmen på 2 minuter.",
+     u"No colour was picked from the screen in 2 minutes."},
 }};
 
 } // namespace

@@ -71,6 +71,8 @@ enum Id {
     PickNothing,
     PickOverlayTitle,
     PickOverlayDescription,
+    // The portal's picker left open without a pick until the picker gave up (2 minutes).
+    PickTimedOut,
     IdCount
 };
 
