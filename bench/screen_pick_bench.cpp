@@ -1,8 +1,13 @@
-// From F9 to the screen picker's overlay painted in full, against its floor: the same capture
-// of every screen plus a bare frameless full-screen window painted with it. Both run in one
-// process on a real X server (bench/screen_pick.sh starts an Xvfb for it), interleaved, so that
-// a busy machine slows both alike. Reported: the median of each (ms) and their ratio.
-// Goal: the overlay within 1.5x the floor.
+// From F9 to the screen picker's overlays painted in full, against its floor: a plain Qt program
+// that grabs each screen with QScreen::grabWindow and paints it in one bare frameless
+// full-screen window per monitor. Both run in one process on a real X server
+// (bench/screen_pick.sh starts an Xvfb for it), interleaved, so that a busy machine slows both
+// alike. Reported: the median of each (ms) and their ratio. Goal: the overlay within 1.5x the
+// floor.
+//
+// With --peak=floor or --peak=pick it does one of them once instead, in a fresh process, and
+// prints the process's peak memory (VmHWM, KiB) once every window is painted: the pick (main
+// window, F9, the overlays) must stay within the floor's peak + 50 MiB.
 #include "Main.h"
 #include "ScreenPicking.h"
 #include "x11/OverlayColorPicker.h"
@@ -13,6 +18,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -22,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -175,6 +182,57 @@ void BM_F9ToOverlayPainted(benchmark::State& state)
 }
 BENCHMARK(BM_F9ToOverlayPainted)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(25);
 
+// The process's peak resident memory so far, in KiB; -1 when unknown.
+long peakKib()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// One floor or one pick in this process; prints "peak_kib N".
+int peakRun(const char* what)
+{
+    bool painted = false;
+    std::vector<std::unique_ptr<BareWindow>> windows;
+    std::unique_ptr<TfrmMain> window;
+    if (std::strcmp(what, "floor") == 0) {
+        for (QScreen* screen : QGuiApplication::screens()) {
+            windows.push_back(std::make_unique<BareWindow>(screen, screen->grabWindow(0)));
+            windows.back()->show();
+        }
+        painted = waitFor([&] {
+            return std::all_of(windows.begin(), windows.end(),
+                               [](const auto& bare) { return bare->painted; });
+        });
+    } else if (std::strcmp(what, "pick") == 0) {
+        window = showWindow(English);
+        if (!window)
+            return 1;
+        window->mnuMainFilePickClick();
+        auto* picker = qobject_cast<OverlayColorPicker*>(window->screenPick()->picker());
+        if (!picker)
+            return 1;
+        bool shown = false;
+        QObject::connect(picker, &OverlayColorPicker::shown, [&shown] { shown = true; });
+        painted = waitFor([&] { return shown; });
+    } else {
+        std::fprintf(stderr, "screen_pick_bench: --peak=floor or --peak=pick\n");
+        return 1;
+    }
+    if (!painted) {
+        std::fprintf(stderr, "screen_pick_bench: never painted\n");
+        return 1;
+    }
+    std::printf("peak_kib %ld\n", peakKib());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -184,5 +242,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "screen_pick_bench: needs an X server (bench/screen_pick.sh)\n");
         return 1;
     }
+    if (argc == 2 && std::strncmp(argv[1], "--peak=", 7) == 0)
+        return peakRun(argv[1] + 7);
     return runBenchmarks(argc, argv);
 }

@@ -96,6 +96,8 @@ constexpr std::array<Pair, IdCount> table = {{
     {u"Webbsäker vy av", u"Web-safe view off"},
     {u"CSS-namn", u"CSS name"},
     {u"undermeny", u"submenu"},
+    {u"Ingen färg hämtades från skärmen på 2 minuter.",
+     u"No colour was picked from the screen in 2 minutes."},
 }};
 
 } // namespace

@@ -79,6 +79,8 @@ enum Id {
     CssNameWord,
     // After the name of a menu item that opens a submenu.
     SubmenuWord,
+    // The portal's picker left open without a pick until the picker gave up (2 minutes).
+    PickTimedOut,
     IdCount
 };
 

@@ -12,7 +12,8 @@ enum class PickFailure {
     NoPortal,    // no desktop portal (or no session bus) to ask
     NoPickColor, // a portal that cannot pick colours
     PortalError, // the portal answered with an error
-    NoAnswer,    // no answer within the time limit
+    NoAnswer,    // the portal did not answer the call
+    NotPicked,   // the portal's picker stayed open without a pick for the whole time limit
     GrabTaken,   // another program holds the keyboard or the pointer
 };
 

@@ -95,6 +95,9 @@ QString unavailableText(ScreenPicking::PickFailure why)
     case ScreenPicking::PickFailure::GrabTaken:
         reason = Texts::PickGrabTaken;
         break;
+    case ScreenPicking::PickFailure::NotPicked:
+        // Not a lack of means: the user simply picked nothing in the time given.
+        return Texts::text(Texts::PickTimedOut, swedish);
     }
     return Texts::pickUnavailable(Texts::text(Texts::PickUnavailable, swedish),
                                   Texts::text(reason, swedish));

@@ -1,6 +1,9 @@
 #include "DisplayServer.h"
 
 #include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -26,9 +29,25 @@ bool insideWaylandSession()
     return insideWaylandSession(qgetenv("WAYLAND_DISPLAY"), qgetenv("XDG_SESSION_TYPE"));
 }
 
+bool xwaylandServer(const QStringList& screenNames)
+{
+    return std::any_of(screenNames.begin(), screenNames.end(),
+                       [](const QString& name) { return name.startsWith(u"XWAYLAND"); });
+}
+
+bool xwaylandServer()
+{
+    if (displayServer() != DisplayServer::X11)
+        return false;
+    QStringList names;
+    for (const QScreen* screen : QGuiApplication::screens())
+        names << screen->name();
+    return xwaylandServer(names);
+}
+
 bool readableX11Screen()
 {
-    return displayServer() == DisplayServer::X11 && !insideWaylandSession();
+    return displayServer() == DisplayServer::X11 && !insideWaylandSession() && !xwaylandServer();
 }
 
 } // namespace platform

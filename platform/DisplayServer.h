@@ -1,6 +1,7 @@
 #pragma once
 // The kind of desktop the application runs on: the one place in the program that asks.
 #include <QByteArray>
+#include <QStringList>
 
 namespace platform {
 
@@ -18,7 +19,14 @@ enum class DisplayServer {
 [[nodiscard]] bool insideWaylandSession(const QByteArray& waylandDisplay,
                                         const QByteArray& sessionType);
 
-// X11 where the screen can be read through the X server: not inside a Wayland session.
+// True when the X server is XWayland, recognised from the server itself rather than from the
+// environment (which a systemd unit, cron or `env -i` strips): its RandR outputs, and so the
+// screens, are named XWAYLAND0, XWAYLAND1...
+[[nodiscard]] bool xwaylandServer();
+[[nodiscard]] bool xwaylandServer(const QStringList& screenNames);
+
+// X11 where the screen can be read through the X server: neither inside a Wayland session nor
+// on XWayland.
 [[nodiscard]] bool readableX11Screen();
 
 } // namespace platform

@@ -589,6 +589,81 @@ def case_grab_held(binary, display):
             stop_process(holder)
 
 
+# Exits 1 when another client holds the keyboard (its own grab is refused), else 0.
+KEYBOARD_PROBE = r"""
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                            ctypes.c_int, ctypes.c_ulong]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+d = x.XOpenDisplay(None)
+status = x.XGrabKeyboard(d, x.XDefaultRootWindow(d), 0, 1, 1, 0)
+x.XCloseDisplay(d)
+sys.exit(1 if status == 1 else 0)
+"""
+
+
+def keyboard_held(display):
+    return subprocess.run([sys.executable, "-c", KEYBOARD_PROBE], env=support.x_env(display),
+                          timeout=support.TIMEOUT).returncode == 1
+
+
+def focused_overlay(display, pid):
+    out = tool(display, "xdotool", "getwindowfocus", check_rc=False).strip()
+    return out.isdigit() and int(out) in overlays(display, pid)
+
+
+def case_menu_open_elsewhere(binary, display):
+    """A second tintwell has its File menu open (F10), which holds the keyboard and the pointer.
+    `--pick` then either holds the keyboard itself (the overlay has the focus only once it holds
+    both grabs, and the arrow keys and Enter work there) or says in one line that another
+    program holds the keyboard or pointer, exit code 1; never a frozen screen whose keys go to
+    the menu. Either way the other program's menu is left as it was, open."""
+    show_pattern(display)
+    other = support.App(binary, display)
+    try:
+        other_window = commands.MainWindow(display, other, "Orvo-Tintwell 1.20")
+        plain = visible_windows(display, other.proc.pid)
+        other_window.xdotool("key", "F10")
+        support.eventually(lambda: check(visible_windows(display, other.proc.pid) - plain,
+                                         "F10 opened no menu in the other program"))
+        with_menu = visible_windows(display, other.proc.pid)
+        support.eventually(lambda: check(keyboard_held(display),
+                                         "the other program's open menu holds no grab"))
+        app = support.App(binary, display, ["--pick"])
+        try:
+            deadline = time.monotonic() + support.TIMEOUT
+            while app.proc.poll() is None and not focused_overlay(display, app.proc.pid):
+                check(time.monotonic() < deadline, "--pick neither took the keyboard nor gave up")
+                time.sleep(0.05)
+            if app.proc.poll() is None:
+                # Away from the other window, which the frozen screen shows too.
+                xdotool(display, "mousemove", "--sync", 100, 900)
+                xdotool(display, "key", "Right")
+                xdotool(display, "key", "Return")
+            try:
+                out, err = app.proc.communicate(timeout=support.TIMEOUT)
+            except subprocess.TimeoutExpired:
+                raise support.Failure("the keys went past the overlay: --pick did not end")
+            lines = err.decode().splitlines()
+            if app.proc.returncode == 0:
+                check(out.decode() == code(pattern(101, 900)) + "\n", f"printed {out!r}")
+            else:
+                check(app.proc.returncode == 1 and out == b"" and len(lines) == 1 and
+                      lines[0].endswith("another program holds the keyboard or pointer."),
+                      f"exit code {app.proc.returncode}, printed {out!r}, said {lines}")
+                check(visible_windows(display, other.proc.pid) == with_menu,
+                      "the other program's menu did not stay as it was")
+        finally:
+            app.stop()
+    finally:
+        other.stop()
+
+
 def case_command_line_format(binary, display):
     """`tintwell --pick --format TEMPLATE` prints the picked colour in the template."""
     show_pattern(display)
@@ -616,6 +691,7 @@ CASES = {
     "outer_edge": case_outer_edge,
     "key_burst": case_key_burst,
     "mixed_scales": case_mixed_scales,
+    "menu_open_elsewhere": case_menu_open_elsewhere,
 }
 
 

@@ -322,8 +322,8 @@ SYSTEM_PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sy
 def case_xwayland(binary, display):
     """X11 inside a Wayland session (the program on Weston's XWayland, as QT_QPA_PLATFORM=xcb
     runs it there): `--pick` and F9 go through the desktop portal (the stand-in on a private
-    bus), never through a frozen screen, which XWayland shows black. F9 names the window to the
-    portal."""
+    bus), never through a frozen screen, which XWayland shows black, also when the program is
+    started without the session's environment. F9 names the window to the portal."""
     weston = Weston(display, support.RUNTIME_DIR, xwayland=True)
     bus = portal = app = None
     try:
@@ -343,6 +343,17 @@ def case_xwayland(binary, display):
               f"--pick: exit code {result.returncode}, printed {result.stdout!r}, "
               f"said {result.stderr.decode(errors='replace')!r}")
         check(portal.stdout.readline().strip() == b"call", "--pick did not ask the portal")
+
+        # Started without the session's environment (a systemd unit, cron, `env -i`), the
+        # program still knows XWayland from the X server itself, and asks the portal.
+        bare = {k: v for k, v in env.items() if k not in ("WAYLAND_DISPLAY", "XDG_SESSION_TYPE")}
+        result = subprocess.run([binary, "--pick"], env=bare, capture_output=True,
+                                timeout=TIMEOUT * 2)
+        check(result.returncode == 0 and result.stdout == b"#336699\n",
+              f"--pick without WAYLAND_DISPLAY: exit code {result.returncode}, printed "
+              f"{result.stdout!r}, said {result.stderr.decode(errors='replace')!r}")
+        check(portal.stdout.readline().strip() == b"call",
+              "--pick without WAYLAND_DISPLAY did not ask the portal")
 
         app = subprocess.Popen([binary], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         s = Session(display, weston, app)

@@ -48,6 +48,8 @@ private slots:
 
     void waylandSession_data();
     void waylandSession();
+    void xwaylandServer_data();
+    void xwaylandServer();
 
     void defaultSysColorsWithoutApplication_data();
     void defaultSysColorsWithoutApplication();
@@ -302,6 +304,25 @@ void tst_Platform::waylandSession()
     QFETCH(QByteArray, sessionType);
     QFETCH(bool, wayland);
     QCOMPARE(platform::insideWaylandSession(waylandDisplay, sessionType), wayland);
+}
+
+void tst_Platform::xwaylandServer_data()
+{
+    QTest::addColumn<QStringList>("screens");
+    QTest::addColumn<bool>("xwayland");
+    QTest::newRow("one XWayland output") << QStringList{u"XWAYLAND0"_s} << true;
+    QTest::newRow("two XWayland outputs") << QStringList{u"XWAYLAND0"_s, u"XWAYLAND1"_s} << true;
+    QTest::newRow("RandR outputs of a real card") << QStringList{u"eDP-1"_s, u"HDMI-1"_s} << false;
+    QTest::newRow("Xvfb's screen") << QStringList{u"screen"_s} << false;
+    QTest::newRow("no screens") << QStringList{} << false;
+}
+
+// XWayland is known by its outputs' names, whatever the environment says.
+void tst_Platform::xwaylandServer()
+{
+    QFETCH(QStringList, screens);
+    QFETCH(bool, xwayland);
+    QCOMPARE(platform::xwaylandServer(screens), xwayland);
 }
 
 void tst_Platform::defaultSysColorsWithoutApplication_data()

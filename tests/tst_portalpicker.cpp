@@ -160,8 +160,9 @@ void tst_PortalPicker::answers_data()
     QTest::newRow("portal without PickColor")
         << words("nopick") << "failed" << QRgb(0) << int(ScreenPicking::PickFailure::NoPickColor)
         << 20'000;
-    QTest::newRow("no answer in time") << words("silent") << "failed" << QRgb(0)
-                                       << int(ScreenPicking::PickFailure::NoAnswer) << 500;
+    // The portal took the call and its picker stays open: the user picked nothing in time.
+    QTest::newRow("nothing picked in time") << words("silent") << "failed" << QRgb(0)
+                                            << int(ScreenPicking::PickFailure::NotPicked) << 500;
     QTest::newRow("no portal") << QStringList{} << "failed" << QRgb(0)
                                << int(ScreenPicking::PickFailure::NoPortal) << 20'000;
 }
@@ -218,7 +219,7 @@ void tst_PortalPicker::requestsOfEarlierPicks()
     } else {
         const Outcome first = runPick(*picker);
         QCOMPARE(first.how, QStringLiteral("failed"));
-        QCOMPARE(first.failure, int(ScreenPicking::PickFailure::NoAnswer));
+        QCOMPARE(first.failure, int(ScreenPicking::PickFailure::NotPicked));
     }
     const Outcome second = runPick(*picker);
     QCOMPARE(second.how, QStringLiteral("picked"));

@@ -273,6 +273,12 @@ void tst_ScreenPick::failureIsReported_data()
         << Swedish << int(ScreenPicking::PickFailure::PortalError)
         << QStringLiteral("Det går inte att hämta en färg från skärmen här: skrivbordsportalen "
                           "svarade med ett fel.");
+    QTest::newRow("nothing picked in time, English")
+        << English << int(ScreenPicking::PickFailure::NotPicked)
+        << QStringLiteral("No colour was picked from the screen in 2 minutes.");
+    QTest::newRow("nothing picked in time, Swedish")
+        << Swedish << int(ScreenPicking::PickFailure::NotPicked)
+        << QStringLiteral("Ingen färg hämtades från skärmen på 2 minuter.");
     QTest::newRow("grab held elsewhere, English")
         << English << int(ScreenPicking::PickFailure::GrabTaken)
         << QStringLiteral("Picking a colour from the screen is not available here: another "

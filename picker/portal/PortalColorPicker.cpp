@@ -53,7 +53,7 @@ PortalColorPicker::PortalColorPicker(QObject* parent, int replyTimeoutMs, int an
     connect(&answerTimer_, &QTimer::timeout, this, [this] {
         closeRequest(requestPath_, false);
         end();
-        emit failed(PickFailure::NoAnswer);
+        emit failed(PickFailure::NotPicked);
     });
 }
 

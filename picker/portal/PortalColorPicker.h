@@ -24,10 +24,15 @@ class PortalColorPicker : public ScreenColorPicker, protected QDBusContext
     Q_OBJECT
 
 public:
-    // `replyTimeoutMs` bounds the wait for the call's reply, `answerTimeoutMs` the wait for
-    // the Response signal, which comes once the user has picked.
-    explicit PortalColorPicker(QObject* parent = nullptr, int replyTimeoutMs = 25'000,
-                               int answerTimeoutMs = 120'000);
+    // The wait for the call's reply is longer than the 25 s a portal gives its own picker, so
+    // that a portal's own answer is heard rather than our guess; the wait for the Response
+    // signal, which comes once the user has picked, is the 2 minutes the user is told of.
+    static constexpr int ReplyTimeoutMs = 40'000;
+    static constexpr int AnswerTimeoutMs = 120'000;
+    static_assert(ReplyTimeoutMs > 25'000 && AnswerTimeoutMs > ReplyTimeoutMs);
+
+    explicit PortalColorPicker(QObject* parent = nullptr, int replyTimeoutMs = ReplyTimeoutMs,
+                               int answerTimeoutMs = AnswerTimeoutMs);
     // Closes the request of a pick still under way.
     ~PortalColorPicker() override;
 

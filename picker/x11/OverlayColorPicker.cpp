@@ -10,12 +10,82 @@
 #include <QRegion>
 #include <QScreen>
 #include <QWindow>
+#include <qpa/qplatformnativeinterface.h>
+#include <qpa/qplatformscreen.h>
+
+#include <cstdlib>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
 
 namespace {
 
 constexpr int GrabRetryMs = 50;
+
+// The screen's part of the root window read in one request, the reply becoming the picture
+// itself: QScreen::grabWindow copies it through a server pixmap, an image and a pixmap, holding
+// a large desktop up to three times at once. Null where the server's pixels are not 32-bit
+// words in this machine's byte order, or the screen reaches past the root window.
+QImage captureRoot(QScreen* screen)
+{
+    if (QGuiApplication::platformName() != u"xcb" || !screen->handle())
+        return {};
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    if (!connection || !native)
+        return {};
+    const auto root = xcb_window_t(quintptr(native->nativeResourceForScreen("rootwindow", screen)));
+    if (!root)
+        return {};
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    if (setup->image_byte_order != (QSysInfo::ByteOrder == QSysInfo::LittleEndian
+                                        ? XCB_IMAGE_ORDER_LSB_FIRST
+                                        : XCB_IMAGE_ORDER_MSB_FIRST))
+        return {};
+    // The screen in device pixels, which logical ones cannot always give back exactly.
+    const QRect area = screen->handle()->geometry();
+    xcb_get_geometry_reply_t* rootSize =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, root), nullptr);
+    const bool inside = rootSize && QRect(0, 0, rootSize->width, rootSize->height).contains(area) &&
+                        !area.isEmpty();
+    std::free(rootSize);
+    if (!inside)
+        return {};
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(area.x()),
+                      std::int16_t(area.y()), std::uint16_t(area.width()),
+                      std::uint16_t(area.height()), ~0U),
+        &error);
+    std::free(error);
+    if (!reply)
+        return {};
+    int bitsPerPixel = 0;
+    for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem;
+         xcb_format_next(&formats)) {
+        if (formats.data->depth == reply->depth)
+            bitsPerPixel = formats.data->bits_per_pixel;
+    }
+    const qsizetype stride = qsizetype(area.width()) * 4;
+    if ((reply->depth != 24 && reply->depth != 32) || bitsPerPixel != 32 ||
+        qsizetype(xcb_get_image_data_length(reply)) < stride * area.height()) {
+        std::free(reply);
+        return {};
+    }
+    // The server leaves the unused top byte as it likes; QImage's RGB32 wants it 0xff, and
+    // painting copies it as alpha where the target has one.
+    auto* pixels = reinterpret_cast<quint32*>(xcb_get_image_data(reply));
+    for (qsizetype i = 0, count = qsizetype(area.width()) * area.height(); i < count; ++i)
+        pixels[i] |= 0xff000000U;
+    QImage image(
+        xcb_get_image_data(reply), area.width(), area.height(), stride, QImage::Format_RGB32,
+        [](void* data) { std::free(data); }, reply);
+    image.setDevicePixelRatio(screen->devicePixelRatio());
+    return image;
+}
 
 } // namespace
 
@@ -35,6 +105,8 @@ OverlayColorPicker::~OverlayColorPicker()
 
 QImage OverlayColorPicker::captureScreen(QScreen* screen)
 {
+    if (QImage image = captureRoot(screen); !image.isNull())
+        return image;
     const QPixmap pixmap = screen->grabWindow(0);
     return pixmap.toImage();
 }

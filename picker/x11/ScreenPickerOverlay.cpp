@@ -530,17 +530,20 @@ void ScreenPickerOverlay::handleKey(QKeyEvent* event)
 
 bool ScreenPickerOverlay::grabInput()
 {
-    activateWindow();
-    setFocus(Qt::OtherFocusReason);
     xcb_connection_t* connection = x11Connection();
     QWindow* window = windowHandle();
     if (!connection || !window) {
+        activateWindow();
+        setFocus(Qt::OtherFocusReason);
         grabKeyboard();
         return true;
     }
     // Both grabs are asked of the X server and their answers checked: another program's grab
     // (a menu held open, a screen locker) makes either fail, and a pick without them would
-    // let keys reach the window underneath.
+    // let keys reach the window underneath. The overlay takes the focus only once it holds
+    // both: a Qt program's open menu lets go of its grabs when its window loses the focus,
+    // but keeps taking keys until it has, so that focus taken first left it to chance whether
+    // the keys typed next reached the menu or the overlay. Refused, the pick ends saying so.
     if (!window->setKeyboardGrabEnabled(true))
         return false;
     constexpr auto events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
@@ -559,6 +562,8 @@ bool ScreenPickerOverlay::grabInput()
         return false;
     }
     grabKeyboard();
+    activateWindow();
+    setFocus(Qt::OtherFocusReason);
     return true;
 }
 
