@@ -283,7 +283,10 @@ def case_two_monitors(binary, _display):
             def one_loupe():
                 _, _, root = support.capture(display, "root")
                 check(differences(root, before, shows), f"no loupe beside the pointer at {at}")
-                stray = differences(root, before, blank)
+                # The window's text caret may blink between the two pictures: not a loupe.
+                stray = [(x, y) for x, y in differences(root, before, blank)
+                         if not (window.left <= x < window.left + window.width
+                                 and window.top <= y < window.top + window.height)]
                 check(not stray, f"pointer at {at}: a loupe on the other monitor, {stray[:3]}")
             support.eventually(one_loupe)
             xdotool(display, "key", "Escape")
