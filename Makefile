@@ -23,11 +23,19 @@ test bench: DEPS += bench
 deps:
 	@scripts/install-deps.sh $(DEPS)
 
+CONFIGURE_CMD = cmake -S . -B $(BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	-DTINTWELL_WERROR=$(WERROR) $(CMAKE_ARGS)
+
+# CMake's configure step runs only when the build folder has no cache yet or the command differs
+# from the last one that succeeded (another CMAKE_ARGS, CI's WERROR); edits of the CMakeLists.txt
+# files are picked up by the build step itself.
 configure: deps
-	@mkdir -p $(BUILD)
-	@cmake -S . -B $(BUILD) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DTINTWELL_WERROR=$(WERROR) $(CMAKE_ARGS) > $(BUILD)/configure.log 2>&1 \
-	  || { cat $(BUILD)/configure.log; exit 1; }
+	@$(shell mkdir -p $(BUILD))$(file > $(BUILD)/configure.want,$(CONFIGURE_CMD))
+	@if [ ! -f $(BUILD)/CMakeCache.txt ] || ! cmp -s $(BUILD)/configure.want $(BUILD)/configure.cmd; then \
+	  rm -f $(BUILD)/configure.cmd; \
+	  $(CONFIGURE_CMD) > $(BUILD)/configure.log 2>&1 || { cat $(BUILD)/configure.log; exit 1; }; \
+	  mv $(BUILD)/configure.want $(BUILD)/configure.cmd; \
+	fi
 
 build: configure
 	@cmake --build $(BUILD)

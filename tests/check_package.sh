@@ -26,7 +26,19 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [[ "$(field Architecture)" == "$arch" ]] || fail "Architecture is '$(field Architecture)'"
 [[ "$(field Section)" == graphics ]] || fail "Section is '$(field Section)'"
 [[ -n "$(field Maintainer)" ]] || fail "no Maintainer"
-[[ "$(field Recommends)" == *qt6-wayland* ]] || fail "Recommends does not name qt6-wayland"
+# Recommends: Qt's Wayland plugin and translations, the desktop portal, and one item that lets
+# any of the portal's backends for GNOME, KDE and wlroots satisfy it.
+recommends=$(field Recommends)
+items=$(sed 's/ ([^)]*)//g; s/, */\n/g' <<<"$recommends")
+for p in qt6-wayland qt6-translations-l10n xdg-desktop-portal; do
+  grep -qxF "$p" <<<"$items" || fail "Recommends does not name $p on its own: $recommends"
+done
+backends=$(grep -E '(^| )xdg-desktop-portal-gnome( |$)' <<<"$items" || true)
+for p in xdg-desktop-portal-gnome xdg-desktop-portal-kde xdg-desktop-portal-wlr; do
+  grep -qE "(^| )$p( |\$)" <<<"$backends" \
+    || fail "Recommends has no alternative list of portal backends with $p: $recommends"
+done
+[[ "$backends" == *" | "* ]] || fail "the portal backends in Recommends are not alternatives: $recommends"
 depends=$(field Depends)
 # dpkg-shlibdeps names the packages of the libraries with their minimum versions.
 names=$(sed 's/ ([^)]*)//g; s/, /\n/g' <<<"$depends")

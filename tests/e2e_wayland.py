@@ -181,13 +181,32 @@ def find_client_origin(weston):
     raise Failure("the main window's channel bars are not on the screen")
 
 
-class Session:
-    """A running program and where its window is."""
+def input_device(weston, since, kind):
+    """The id of the wl_pointer or wl_keyboard (`kind`) that the first client to ask for one after
+    the log offset `since` made: the program's, when `since` is from before its start."""
+    found = re.search(rf"get_{kind}\(new id wl_{kind}@(\d+)\)", weston.log_since(since))
+    check(found, f"the program asked for no wl_{kind}")
+    return found.group(1)
 
-    def __init__(self, display, weston, app):
+
+def entered(weston, since, kind):
+    """Checks that Weston's last word to the program's wl_pointer or wl_keyboard (`kind`) was
+    an enter: the pointer is over the program's window, or the keyboard's focus is in it."""
+    device = input_device(weston, since, kind)
+    events = re.findall(rf"-> wl_{kind}@{device}\.(enter|leave)\(", weston.log_since(since))
+    check(events and events[-1] == "enter", f"the program's wl_{kind} has not entered its window "
+                                           f"(events: {events[-4:]})")
+
+
+class Session:
+    """A running program and where its window is; `since` is the offset of Weston's protocol log
+    from before the program started."""
+
+    def __init__(self, display, weston, app, since):
         self.display = display
         self.weston = weston
         self.app = app
+        self.since = since
         self.left, self.top = eventually(lambda: find_client_origin(weston))
 
     def at(self, x, y):
@@ -199,9 +218,25 @@ class Session:
     def xdotool(self, *args):
         tool(self.display, "xdotool", *args)
 
+    @staticmethod
+    def move(x, y):
+        """xdotool's arguments that move the pointer to x, y on the X screen by way of the pixel
+        beside it. A move to where the X pointer already is makes no motion event, and then
+        Weston goes on believing in its own, older position (at its start, 0,0), so that a
+        click would land there."""
+        return ["mousemove", str(int(x) + 1), str(y), "mousemove", str(x), str(y)]
+
+    def point_at_window(self):
+        """Puts the pointer on the window's own background, left of the controls, and waits
+        until Weston has told the program that the pointer is over its window."""
+        self.xdotool(*self.move(*self.at(8, 8)))
+        eventually(lambda: entered(self.weston, self.since, "pointer"))
+
     def focus(self):
-        # The window's own background, left of the controls: a press there changes nothing.
-        self.xdotool("mousemove", *self.at(8, 8), "click", "1")
+        # A press on the window's own background changes nothing.
+        self.point_at_window()
+        self.xdotool("click", "1")
+        eventually(lambda: entered(self.weston, self.since, "keyboard"))
 
     def swatch(self):
         _, _, pixel = self.weston.capture()
@@ -209,7 +244,7 @@ class Session:
 
     def copied(self):
         """The hex box's text, by way of a double-click on the swatch, read with wl-paste."""
-        self.xdotool("mousemove", *self.centre(SWATCH), "click", "--repeat", "2",
+        self.xdotool(*self.move(*self.centre(SWATCH)), "click", "--repeat", "2",
                      "--delay", "80", "1")
 
         def read():
@@ -237,10 +272,13 @@ def session_case(lang, title):
             since = weston.log_size()
             app = WaylandApp(binary, weston, lang)
             wait_for_title(weston, since, title)
-            s = Session(display, weston, app)
+            s = Session(display, weston, app, since)
 
-            # A code typed into the hex box and entered.
-            s.xdotool("mousemove", *s.centre(HEX_BOX), "click", "1")
+            # A code typed into the hex box and entered. The keys go to the program only once
+            # its window has Weston's keyboard focus; its label's key Alt+H takes the focus
+            # into the hex box wherever the pointer is.
+            s.focus()
+            s.xdotool("key", "alt+h")
             s.xdotool("key", "ctrl+a")
             s.xdotool("type", "#336699")
             s.xdotool("key", "Return")
@@ -257,7 +295,7 @@ def session_case(lang, title):
             y = PB_R[1] + PB_R[3] // 2
             width = weston.size[0]
             past = min(width - 1, s.left + PB_R[0] + PB_R[2] + 150)
-            s.xdotool("mousemove", *s.at(100, y), "mousedown", "1")
+            s.xdotool(*s.move(*s.at(100, y)), "mousedown", "1")
             s.xdotool("mousemove", str(past - 100), s.at(0, y)[1])
             s.xdotool("mousemove", str(past), s.at(0, y)[1], "mouseup", "1")
 
@@ -337,6 +375,9 @@ def case_xwayland(binary, display):
         env["XDG_SESSION_TYPE"] = "wayland"
         env["DISPLAY"] = weston.xwayland_display()
 
+        # XWayland starts with its first X client, this one: from here on, the first pointer and
+        # keyboard that a client asks Weston for are XWayland's, the program's windows' ones.
+        since = weston.log_size()
         result = subprocess.run([binary, "--pick"], env=env, capture_output=True,
                                 timeout=TIMEOUT * 2)
         check(result.returncode == 0 and result.stdout == b"#336699\n",
@@ -356,7 +397,7 @@ def case_xwayland(binary, display):
               "--pick without WAYLAND_DISPLAY did not ask the portal")
 
         app = subprocess.Popen([binary], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        s = Session(display, weston, app)
+        s = Session(display, weston, app, since)
         s.focus()
         s.xdotool("key", "F9")
 

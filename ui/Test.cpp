@@ -121,6 +121,13 @@ void TfrmTest::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (QWindow* window = windowHandle())
         window->installEventFilter(this);
+    // Activated and raised once per showing, here; never again when something that was over it
+    // goes away: desktops announce a window that asks for the focus again as "ready" (GNOME)
+    // or hand it the focus away from the window the user has just opened. Where the window is
+    // not mapped yet, the platform activates it once it is.
+    activateWindow();
+    if (!headless())
+        raise();
     takeKeyboard();
 }
 
@@ -133,16 +140,21 @@ void TfrmTest::hideEvent(QHideEvent* event)
     QDialog::hideEvent(event);
 }
 
+bool TfrmTest::headless()
+{
+    // Platforms without windows of their own (offscreen, minimal) can neither raise nor grab.
+    static const bool offscreen = platform::displayServer() == platform::DisplayServer::Offscreen;
+    return offscreen;
+}
+
 void TfrmTest::takeKeyboard()
 {
     // Shift, Ctrl or Alt alone must end the showing too, so the window needs the keyboard for
-    // itself, whatever the window manager thinks of a frameless window. Platforms without
-    // windows of their own (offscreen, minimal) can neither raise nor grab.
-    static const bool headless = platform::displayServer() == platform::DisplayServer::Offscreen;
-    activateWindow();
+    // itself, whatever the window manager thinks of a frameless window. The grab fails while the
+    // window is not on screen yet, so it is taken again at every expose; that asks the desktop
+    // for nothing.
     setFocus(Qt::ActiveWindowFocusReason);
-    if (headless)
+    if (headless())
         return;
-    raise();
     grabKeyboard();
 }

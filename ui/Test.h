@@ -34,6 +34,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    static bool headless();
     void takeKeyboard();
 
     TColor color_ = clBlack;
