@@ -313,7 +313,8 @@ def case_help_version(binary, display):
     for args, expected in [(["--version"], "Tintwell 1.20"), (["--help"], "--screenshot"),
                            (["-h"], "--screenshot"),
                            (["/ENGLISH", "--help"], "Usage"),
-                           (["--screenshot", "--help"], "Usage")]:
+                           (["--screenshot", "shot.xyz", "--help"], "Usage"),
+                           (["--help", "--screenshot"], "Usage")]:
         result = run_cli(binary, args, env)
         check(result.returncode == 0, f"{args}: exit code {result.returncode}")
         check(expected in result.stdout.decode(), f"{args}: stdout {result.stdout!r}")
