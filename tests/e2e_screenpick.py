@@ -523,8 +523,8 @@ def case_two_monitors(binary, _display):
         desk.stop()
 
 
-# Holds the keyboard or the pointer grab on the root window until its standard input closes.
-GRAB_HOLDER = r"""
+# Xlib through ctypes, for the small programs below that take grabs of their own.
+XLIB = r"""
 import ctypes, sys
 x = ctypes.cdll.LoadLibrary("libX11.so.6")
 x.XOpenDisplay.restype = ctypes.c_void_p
@@ -533,6 +533,10 @@ x.XDefaultRootWindow.restype = ctypes.c_ulong
 x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
 x.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
                             ctypes.c_int, ctypes.c_ulong]
+"""
+
+# Holds the keyboard or the pointer grab on the root window until its standard input closes.
+GRAB_HOLDER = XLIB + r"""
 x.XGrabPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_uint,
                            ctypes.c_int, ctypes.c_int, ctypes.c_ulong, ctypes.c_ulong,
                            ctypes.c_ulong]
@@ -590,15 +594,7 @@ def case_grab_held(binary, display):
 
 
 # Exits 1 when another client holds the keyboard (its own grab is refused), else 0.
-KEYBOARD_PROBE = r"""
-import ctypes, sys
-x = ctypes.cdll.LoadLibrary("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XDefaultRootWindow.restype = ctypes.c_ulong
-x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-x.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
-                            ctypes.c_int, ctypes.c_ulong]
+KEYBOARD_PROBE = XLIB + r"""
 x.XCloseDisplay.argtypes = [ctypes.c_void_p]
 d = x.XOpenDisplay(None)
 status = x.XGrabKeyboard(d, x.XDefaultRootWindow(d), 0, 1, 1, 0)
