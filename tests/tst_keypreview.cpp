@@ -10,10 +10,14 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -59,6 +63,45 @@ struct Window
     QList<Key> seen;
 };
 
+// Holds every key as the accessibility bridge does while a screen reader looks at it: the key
+// reaches the window, is kept, and a copy is posted once the reader has answered. A press that
+// triggers a shortcut never gets this far, so it comes out before the keys held around it.
+class ReaderHoldsKeys : public QObject
+{
+public:
+    ReaderHoldsKeys() { QCoreApplication::instance()->installEventFilter(this); }
+
+    ~ReaderHoldsKeys() override { answer(); }
+
+    // The copies of the keys held so far, in the order the keys came.
+    void answer()
+    {
+        auto keys = std::move(held);
+        held.clear();
+        for (auto& [target, key] : keys)
+            QCoreApplication::postEvent(target, key.release());
+        QCoreApplication::processEvents();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+            event->spontaneous() && watched->isWindowType()) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            held.emplace_back(
+                watched, std::make_unique<QKeyEvent>(key->type(), key->key(), key->modifiers(),
+                                                     key->nativeScanCode(), key->nativeVirtualKey(),
+                                                     key->nativeModifiers(), key->text()));
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::vector<std::pair<QObject*, std::unique_ptr<QKeyEvent>>> held;
+};
+
 } // namespace
 
 class tst_KeyPreview : public QObject
@@ -75,6 +118,8 @@ private slots:
     void consumedKeyNeverReachesTheEdit();
     void labelAccessKeyWinsOverMenu();
     void endsWithItsOwner();
+    void accessKeyUnderAReader_data();
+    void accessKeyUnderAReader();
 };
 
 void tst_KeyPreview::eachKeyOnce_data()
@@ -221,6 +266,68 @@ void tst_KeyPreview::endsWithItsOwner()
     QTest::keyClick(w.edit, Qt::Key_Z);
     QVERIFY(w.seen.isEmpty());
     QCOMPARE(w.edit->text(), u"z"_qs);
+}
+
+// Under a screen reader an access key's letter can overtake its Alt: the shortcut runs at once,
+// and Alt comes in again when the reader has seen it. That must not leave the menu bar waiting
+// for a menu key, with the focus taken from the control, whenever the reader answers. Alt alone
+// still hands the keys to the menu bar.
+void tst_KeyPreview::accessKeyUnderAReader_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<bool>("accessKey");
+    // a/A: Alt down/up, w/W: W down/up, "|": the reader answers for the keys held so far.
+    QTest::newRow("access key, answered after the keys") << u"awWA|"_qs << true;
+    QTest::newRow("access key, answered before Alt goes up") << u"awW|A|"_qs << true;
+    QTest::newRow("access key, answered before W goes up") << u"aw|WA|"_qs << true;
+    QTest::newRow("access key, answered at each key") << u"a|w|W|A|"_qs << true;
+    // xdotool lets go of Alt first.
+    QTest::newRow("Alt up first, answered before it") << u"aw|AW|"_qs << true;
+    QTest::newRow("Alt up first, answered after the keys") << u"awAW|"_qs << true;
+    QTest::newRow("Alt up first, answered at each key") << u"a|w|A|W|"_qs << true;
+    QTest::newRow("Alt alone, answered after the keys") << u"aA|"_qs << false;
+    QTest::newRow("Alt alone, answered at each key") << u"a|A|"_qs << false;
+}
+
+void tst_KeyPreview::accessKeyUnderAReader()
+{
+    QFETCH(QString, keys);
+    QFETCH(bool, accessKey);
+    Window w;
+    int triggered = 0;
+    QShortcut shortcut(QKeySequence(Qt::ALT | Qt::Key_W), &w.window);
+    connect(&shortcut, &QShortcut::activated, &w.window, [&] { ++triggered; });
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    QWindow* window = w.window.windowHandle();
+    w.bar->setFocus();
+    {
+        ReaderHoldsKeys reader;
+        // As the X server reports them: the modifiers held before each key.
+        for (QChar step : keys) {
+            if (step == u'a')
+                QTest::simulateEvent(window, true, Qt::Key_Alt, Qt::NoModifier, {}, false);
+            else if (step == u'A')
+                QTest::simulateEvent(window, false, Qt::Key_Alt, Qt::AltModifier, {}, false);
+            else if (step == u'w')
+                QTest::simulateEvent(window, true, Qt::Key_W, Qt::AltModifier, u"w"_qs, false);
+            else if (step == u'W')
+                QTest::simulateEvent(window, false, Qt::Key_W, Qt::AltModifier, u"w"_qs, false);
+            else
+                reader.answer();
+        }
+    }
+    QCOMPARE(triggered, accessKey ? 1 : 0);
+    if (!accessKey) {
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.window.menuBar()));
+        QTest::keyClick(w.window.menuBar(), Qt::Key_Escape);
+        QTRY_COMPARE(QApplication::focusWidget(), w.bar);
+        return;
+    }
+    QCOMPARE(QApplication::focusWidget(), w.bar);
+    w.seen.clear();
+    QTest::keyClick(window, Qt::Key_F8);
+    QCOMPARE(w.seen, (QList<Window::Key>{{Qt::Key_F8, Qt::NoModifier}}));
 }
 
 QTEST_MAIN(tst_KeyPreview)

@@ -46,6 +46,12 @@ QChar KeyPreview::typedCharacter(const QEvent* keyPress)
     return text.isEmpty() ? QChar() : text.at(0);
 }
 
+bool KeyPreview::isAlt(const QEvent* event)
+{
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Alt || key == Qt::Key_Meta;
+}
+
 bool KeyPreview::belongsToWindow(QObject* watched) const
 {
     auto* widget = qobject_cast<QWidget*>(watched);
@@ -75,6 +81,9 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress: {
+        // Delivered straight to a control: no copy of this Alt follows.
+        if (isAlt(event) && event->spontaneous() && watched->isWidgetType())
+            altOnItsWay_ = false;
         if (isFirstDelivery(watched, event) && watched != menuBar_ && keyDown_) {
             const auto* key = static_cast<QKeyEvent*>(event);
             keyDown_(key->key(), key->modifiers());
@@ -93,6 +102,26 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event)
         // The next press may reuse the released event's address; it is a new key.
         if (belongsToWindow(watched))
             previewedKey_ = nullptr;
+        if (isAlt(event) && watched->isWidgetType())
+            altOnItsWay_ = false;
+        break;
+    case QEvent::ShortcutOverride:
+        if (isAlt(event)) {
+            if (event->spontaneous()) {
+                // Qt offers it to the parents of its first receiver as a sent event.
+                altOverride_ = event;
+                altOnItsWay_ = true;
+            } else if (altOnItsWay_ && event != altOverride_) {
+                // The same Alt again, handed back by the accessibility bridge after a screen
+                // reader saw it. The menu bar took note of it when it came; a letter that
+                // followed may have been an access key that ran at once and overtook it. Shown
+                // to the menu bar now, this Alt would count as pressed alone, and its release
+                // would leave the menus waiting for a key, with the focus.
+                altOnItsWay_ = false;
+                event->accept();
+                return true;
+            }
+        }
         break;
     case QEvent::Shortcut:
         if (watched == menuBar_ && menuBar_) {

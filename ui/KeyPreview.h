@@ -49,6 +49,7 @@ private:
     // that ignored it to its parents.
     bool isFirstDelivery(QObject* watched, const QEvent* event);
     [[nodiscard]] bool belongsToWindow(QObject* watched) const;
+    [[nodiscard]] static bool isAlt(const QEvent* keyEvent);
 
     QPointer<QWidget> window_;
     QPointer<QMenuBar> menuBar_;
@@ -58,4 +59,9 @@ private:
     QList<QPointer<QLabel>> labels_;
     const QEvent* previewedKey_ = nullptr;
     QPointer<QWidget> previewedKeyReceiver_;
+    // An Alt press has reached the window and its key event is still to come: with a screen
+    // reader, the accessibility bridge holds each key until the reader has seen it and then
+    // sends a copy, which Qt offers to the shortcuts, and so to the menu bar, a second time.
+    bool altOnItsWay_ = false;
+    const QEvent* altOverride_ = nullptr;
 };
