@@ -89,7 +89,7 @@ def xdotool(display, *args):
 def pick_at(display, pid, x, y, then=("click", 1)):
     """On the overlay: the pointer to device pixel (x, y), then `then`; waits for it to go."""
     overlay = wait_for_overlay(display, pid)
-    xdotool(display, "mousemove", "--sync", x, y)
+    pointer_to(display, x, y)
     xdotool(display, *then)
     support.wait_while_shown(display, overlay, "the overlay stayed after the pick")
 
