@@ -89,7 +89,7 @@ def xdotool(display, *args):
 def pick_at(display, pid, x, y, then=("click", 1)):
     """On the overlay: the pointer to device pixel (x, y), then `then`; waits for it to go."""
     overlay = wait_for_overlay(display, pid)
-    xdotool(display, "mousemove", "--sync", x, y)
+    pointer_to(display, x, y)
     xdotool(display, *then)
     support.wait_while_shown(display, overlay, "the overlay stayed after the pick")
 
@@ -169,7 +169,7 @@ def case_arrow_keys(binary, display):
                                  (["shift+Left"], -10, 0), (["Up", "shift+Up"], 0, -11)):
                 window.xdotool("key", "F9")
                 overlay = wait_for_overlay(display, app.proc.pid)
-                xdotool(display, "mousemove", "--sync", 1100, 900)
+                pointer_to(display, 1100, 900)
                 for key in keys:
                     xdotool(display, "key", key)
                 xdotool(display, "key", "Return")
@@ -477,11 +477,11 @@ def case_two_monitors(binary, _display):
         for at, shows, blank in (((300, 300), TwoMonitors.LEFT, TwoMonitors.RIGHT),
                                  ((1800, 300), TwoMonitors.RIGHT, TwoMonitors.LEFT)):
             # The overlays show the screen as it was at F9, the window included.
-            xdotool(display, "mousemove", "--sync", *at)
+            pointer_to(display, *at)
             _, _, before = support.capture(display, "root")
             window.xdotool("key", "F9")
             overlay = wait_for_overlay(display, pid)
-            xdotool(display, "mousemove", "--sync", at[0] + 1, at[1])
+            pointer_to(display, at[0] + 1, at[1])
 
             def one_loupe():
                 _, _, root = support.capture(display, "root")
@@ -499,7 +499,7 @@ def case_two_monitors(binary, _display):
                                ((1279, 790), "Right", 0)):
             window.xdotool("key", "F9")
             overlay = wait_for_overlay(display, pid)
-            xdotool(display, "mousemove", "--sync", *start)
+            pointer_to(display, *start)
             xdotool(display, "key", key)
             xdotool(display, "key", "Return")
             support.wait_while_shown(display, overlay, "Enter did not end the pick")
@@ -510,7 +510,7 @@ def case_two_monitors(binary, _display):
         # The pointer below the right monitor, on no monitor: Esc ends the pick there too and
         # never reaches the window (where it would reset the colour to black).
         before = commands.copied_code(window)
-        xdotool(display, "mousemove", "--sync", 2000, 790)
+        pointer_to(display, 2000, 790)
         tool(display, "xdotool", "windowfocus", "--sync", str(window.id))
         window.xdotool("key", "F9")
         overlay = wait_for_overlay(display, pid)
@@ -638,7 +638,7 @@ def case_menu_open_elsewhere(binary, display):
                 time.sleep(0.05)
             if app.proc.poll() is None:
                 # Away from the other window, which the frozen screen shows too.
-                xdotool(display, "mousemove", "--sync", 100, 900)
+                pointer_to(display, 100, 900)
                 xdotool(display, "key", "Right")
                 xdotool(display, "key", "Return")
             try:

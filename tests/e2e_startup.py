@@ -103,7 +103,10 @@ def run_once(binary, display, row, tmp):
             tool(display, "xdotool", "key", "ctrl+q")
         elif row.then == "pick":
             screenpick.wait_for_overlay(display, proc.pid)
-            tool(display, "xdotool", "mousemove", "--sync", "40", "30", "click", "1")
+            # Not xdotool's --sync: it waits for the pointer to leave where it was, for as
+            # long as 18 s when an earlier row left it at the same place already.
+            screenpick.pointer_to(display, 40, 30)
+            tool(display, "xdotool", "click", "1")
         out, err = finish(proc, row)
     finally:
         if proc.poll() is None:

@@ -19,9 +19,12 @@ def stop_process(proc):
 class Xvfb:
     def __init__(self, size="1280x1024"):
         read_end, write_end = os.pipe()
+        # -r: no autorepeat. A key that xdotool presses and releases would otherwise be
+        # repeated by the server whenever the release comes 660 ms or more after the press,
+        # as it may on a busy machine: one key sent, two or more key presses seen.
         self.proc = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size + "x24",
-             "-nolisten", "tcp", "-noreset"],
+             "-nolisten", "tcp", "-noreset", "-r"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
