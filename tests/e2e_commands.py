@@ -310,13 +310,7 @@ def case_colour_codes(binary, display):
 
 # A clipboard owner that never answers, as a stopped or hung program: it takes the clipboard,
 # prints "owner", then counts the questions it is asked (SelectionRequest events), one line each.
-SILENT_OWNER = r"""
-import ctypes, sys
-x = ctypes.cdll.LoadLibrary("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XDefaultRootWindow.restype = ctypes.c_ulong
-x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+SILENT_OWNER = support.XLIB + r"""
 x.XCreateSimpleWindow.restype = ctypes.c_ulong
 x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + \
     [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2

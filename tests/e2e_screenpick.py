@@ -524,13 +524,7 @@ def case_two_monitors(binary, _display):
 
 
 # Xlib through ctypes, for the small programs below that take grabs of their own.
-XLIB = r"""
-import ctypes, sys
-x = ctypes.cdll.LoadLibrary("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XDefaultRootWindow.restype = ctypes.c_ulong
-x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+XLIB = support.XLIB + r"""
 x.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
                             ctypes.c_int, ctypes.c_ulong]
 """

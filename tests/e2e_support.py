@@ -87,6 +87,18 @@ def x_env(display):
     return env
 
 
+# The opening of the small Xlib programs (through ctypes) that tests run beside the program to
+# hold a grab or the clipboard as another program would: libX11, a display, its root window.
+XLIB = r"""
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+"""
+
+
 def tool(display, *args, check_rc=True):
     result = subprocess.run(list(args), env=x_env(display), capture_output=True, timeout=TIMEOUT)
     if check_rc and result.returncode != 0:
