@@ -8,10 +8,12 @@ Usage: e2e_startup.py TINTWELL [CASE...]
 Each case is one row of ROWS: how the program is started (arguments, environment, a shell
 redirection of its standard streams) and what must come of it (the main window or the picker's
 overlay, the exit code, the one line on stderr). Every run must end within LIMIT seconds of
-what ends it; a run that does not is killed and fails. Without CASE arguments every row runs.
-Exit code 0 when every case passes.
+what ends it; a run that does not is killed and fails. Without CASE arguments every row runs
+but those on a small disk of their own (CTest runs them apart, as they may be skipped).
+Exit code 0 when every case passes, 77 when every case named was skipped.
 """
 import dataclasses
+import errno
 import os
 import re
 import signal
@@ -45,19 +47,42 @@ class Row:
     stdout: str = None  # a pattern for all the program prints, when the row says
     runs: int = 1  # closing a stream gives a race that goes wrong in some runs only: repeat
     # The program runs in a mount namespace of its own where {tmp}/disk is a small disk that is
-    # nearly full; what it holds afterwards is listed in {tmp}/left. Without such namespaces
-    # here the row is skipped.
+    # nearly full; what it holds afterwards is listed in {tmp}/left. Where no such namespace
+    # can be made (a container without the right, a chroot) the row is skipped, saying why.
     filling_disk: bool = False
+    # The largest file the program may write, in bytes (0: no limit of ours). A write past it
+    # fails with EFBIG, as the shell that starts the program ignores SIGXFSZ. Any user can set
+    # this limit: the way to a write cut short part-way that needs no privilege.
+    file_size_limit: int = 0
     check: object = None  # further checks, given the binary and the row's folder
 
 
-class Skip(Exception):
-    pass
+# A mount namespace of the program's own: as root a plain one, otherwise one inside a user
+# namespace where the user is root.
+NAMESPACE = ["unshare", "--mount"] if os.geteuid() == 0 else \
+    ["unshare", "--user", "--map-root-user", "--mount"]
+
+
+def small_disk_refused():
+    """Why no small disk can be mounted in a namespace of the program's own here (the last
+    line unshare or mount said), or None when one can. Asked once: the answer does not change."""
+    if not hasattr(small_disk_refused, "answer"):
+        with tempfile.TemporaryDirectory(prefix="tintwell-disk-") as disk:
+            result = subprocess.run(
+                [*NAMESPACE, "mount", "-t", "tmpfs", "-o", "size=16k", "tintwell-disk", disk],
+                stdin=subprocess.DEVNULL, capture_output=True, timeout=support.TIMEOUT)
+        said = result.stderr.decode(errors="replace").strip().splitlines()
+        small_disk_refused.answer = None if result.returncode == 0 else \
+            f"no small disk of its own here: {said[-1] if said else 'unshare failed'}"
+    return small_disk_refused.answer
 
 
 def command(binary, row, tmp):
     """The program started by a shell, as a user's command line would start it."""
     args = [a.format(tmp=tmp) for a in row.args]
+    if row.file_size_limit:
+        return ["sh", "-c", f'trap "" XFSZ; exec prlimit --fsize={row.file_size_limit} '
+                f'"$0" "$@" {row.redirect}', binary, *args]
     if not row.filling_disk:
         return ["sh", "-c", f'exec "$0" "$@" {row.redirect}', binary, *args]
     # 16 KiB, 12 KiB of them taken: room for the start of a picture, not for all of it.
@@ -66,9 +91,7 @@ def command(binary, row, tmp):
     script = (f'{{ mount -t tmpfs -o size=16k tintwell-disk "{disk}" && '
               f'head -c 12288 /dev/zero >"{disk}/fill"; }} || exit 99; '
               f'"$0" "$@" {row.redirect}; code=$?; ls -A "{disk}" >"{tmp}/left"; exit $code')
-    prefix = ["unshare", "--mount"] if os.geteuid() == 0 else \
-        ["unshare", "--user", "--map-root-user", "--mount"]
-    return [*prefix, "sh", "-c", script, binary, *args]
+    return [*NAMESPACE, "sh", "-c", script, binary, *args]
 
 
 def environment(display, row, tmp):
@@ -93,6 +116,8 @@ def finish(proc, row):
 
 
 def run_once(binary, display, row, tmp):
+    if row.filling_disk and small_disk_refused():
+        raise support.Skip(small_disk_refused())
     proc = subprocess.Popen(command(binary, row, tmp), env=environment(display, row, tmp),
                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE)
@@ -113,7 +138,7 @@ def run_once(binary, display, row, tmp):
             proc.kill()
             proc.communicate()
     if row.filling_disk and proc.returncode == 99:
-        raise Skip("no mount namespace here")
+        raise support.Failure("the small disk could be made once, and not for this run")
     lines = [line for line in err.decode(errors="replace").splitlines() if line.strip()]
     check(proc.returncode == row.code,
           f"exit code {proc.returncode}, expected {row.code}; stderr {lines}")
@@ -193,6 +218,10 @@ ROWS = {
     "screenshot_filling_disk": Row(["--screenshot", "{tmp}/disk/shot.png"], code=1,
                                    stderr=["{tmp}/disk/shot.png", "No space left on device"],
                                    filling_disk=True, check=only_files("fill", folder="disk")),
+    # The same write cut short part-way where the file size limit ends it: runs anywhere.
+    "screenshot_past_file_size_limit": Row(["--screenshot", "{tmp}/shot.png"], code=1,
+                                           stderr=["{tmp}/shot.png", os.strerror(errno.EFBIG)],
+                                           file_size_limit=4096, check=only_files()),
     "screenshot_file_named_like_a_language": Row(
         ["--screenshot", "{tmp}/ENGLISH"], env={"LANG": "sv_SE.UTF-8"},
         check=same_picture_as("sv_SE.UTF-8", [])),
@@ -235,9 +264,6 @@ def make_case(row):
             with tempfile.TemporaryDirectory(prefix="tintwell-startup-") as tmp:
                 try:
                     run_once(binary, display, row, tmp)
-                except Skip as why:
-                    print(f"SKIP   ({why})")
-                    return
                 except support.Failure as e:
                     raise support.Failure(f"run {run + 1} of {row.runs}: {e}"
                                           if row.runs > 1 else str(e))
@@ -245,8 +271,10 @@ def make_case(row):
 
 
 CASES = {name: make_case(row) for name, row in ROWS.items()}
+# The rows that run when none is named.
+DEFAULT = [name for name, row in ROWS.items() if not row.filling_disk]
 
 
 if __name__ == "__main__":
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    sys.exit(run_cases(__doc__, CASES))
+    sys.exit(run_cases(__doc__, CASES, DEFAULT))

@@ -47,6 +47,10 @@ class Failure(Exception):
     pass
 
 
+class Skip(Exception):
+    """A case that cannot run here (a right the machine does not give): says why."""
+
+
 # How long a check that something does NOT happen looks: there is no condition to wait for.
 QUIET = 0.2
 
@@ -225,17 +229,18 @@ def quit_with_ctrl_q(display, app, window, context=""):
     check(app.proc.returncode == 0, f"exit code {app.proc.returncode} after Ctrl+Q")
 
 
-def run_cases(usage, cases):
+def run_cases(usage, cases, default=None):
     """The main function of a script: `sys.argv` holds the binary and optionally the names of
-    the cases to run (all when none). Each case gets the binary and the display of one Xvfb
-    shared by all. Returns the exit code: 0 when every case passed, 1 when one failed, 2 for a
-    usage error."""
+    the cases to run (when none: those of `default`, or all). Each case gets the binary and the
+    display of one Xvfb shared by all. Returns the exit code: 0 when every case passed or was
+    skipped, 1 when one failed, 2 for a usage error, 77 (CTest's mark of a skipped test, where
+    the test says so) when every case was skipped."""
     global RUNTIME_DIR
     if len(sys.argv) < 2:
         print(usage, file=sys.stderr)
         return 2
     binary = os.path.abspath(sys.argv[1])
-    names = sys.argv[2:] or list(cases)
+    names = sys.argv[2:] or list(default if default is not None else cases)
     unknown = [n for n in names if n not in cases]
     if unknown:
         script = os.path.splitext(os.path.basename(sys.argv[0]))[0]
@@ -245,12 +250,15 @@ def run_cases(usage, cases):
         os.chmod(runtime, 0o700)
         RUNTIME_DIR = runtime
         xvfb = Xvfb()
-        failures = 0
+        failures = skipped = 0
         try:
             for name in names:
                 try:
                     cases[name](binary, xvfb.display)
                     print(f"PASS   {name}")
+                except Skip as why:
+                    skipped += 1
+                    print(f"SKIP   {name}: {why}")
                 except Failure as e:
                     failures += 1
                     print(f"FAIL!  {name}: {e}")
@@ -261,5 +269,7 @@ def run_cases(usage, cases):
                 sys.stdout.flush()
         finally:
             xvfb.stop()
-    print(f"{len(names) - failures} passed, {failures} failed")
-    return 1 if failures else 0
+    print(f"{len(names) - failures - skipped} passed, {skipped} skipped, {failures} failed")
+    if failures:
+        return 1
+    return 77 if skipped == len(names) else 0
