@@ -3,11 +3,13 @@
 // standard streams are reopened on /dev/null for the direction they are not used in.
 #include "StandardStreams.h"
 
+#include <QFile>
 #include <QTest>
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <thread>
 
 #include <fcntl.h>
@@ -38,6 +40,28 @@ private:
     int saved_;
 };
 
+// How many writes the calling thread has asked of the kernel so far (counted by the kernel,
+// whether they wrote all, part or nothing), or -1 where the count cannot be read.
+qint64 writesSoFar()
+{
+    QFile io(u"/proc/thread-self/io"_s);
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("syscw:")) {
+            bool ok = false;
+            const qint64 count = line.mid(6).trimmed().toLongLong(&ok);
+            return ok ? count : -1;
+        }
+    }
+    return -1;
+}
+
+QString systemReason(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
 QByteArray pattern(qsizetype size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -63,18 +87,23 @@ void tst_StandardStreams::slowReaderWithSignals_data()
 {
     QTest::addColumn<qsizetype>("size");
     QTest::addColumn<int>("chunk"); // what the reader takes at a time
-    QTest::newRow("a screenshot's worth, small reads") << qsizetype(600 * 1024) << 512;
-    QTest::newRow("one pipe's worth and a byte") << qsizetype(64 * 1024 + 1) << 4096;
-    QTest::newRow("a colour code") << qsizetype(8) << 1;
+    // The writer waits on the full pipe for hundreds of signals' time: some write is cut short.
+    QTest::addColumn<bool>("interrupted");
+    QTest::newRow("a screenshot's worth, small reads") << qsizetype(600 * 1024) << 512 << true;
+    QTest::newRow("one pipe's worth and a byte") << qsizetype(64 * 1024 + 1) << 4096 << false;
+    QTest::newRow("a colour code") << qsizetype(8) << 1 << false;
 }
 
 // A pipe holds 64 KiB: a longer write blocks until the reader has taken some. A signal that
 // arrives meanwhile, with a handler installed without SA_RESTART, ends the write early: with
 // part of the data written (a short write) or, when none was, with EINTR. Both must go on.
+// Without signals a blocking write to a pipe returns only once all is written: a second write
+// shows that a first one was cut short.
 void tst_StandardStreams::slowReaderWithSignals()
 {
     QFETCH(qsizetype, size);
     QFETCH(int, chunk);
+    QFETCH(bool, interrupted);
 
     struct sigaction action = {};
     action.sa_handler = &ignoreSignal;
@@ -116,9 +145,14 @@ void tst_StandardStreams::slowReaderWithSignals()
     while (signalsSent == 0)
         std::this_thread::yield();
     QString error;
+    qint64 writes = -1;
     {
         const StdoutOnto redirected(fds[1]);
+        const qint64 before = writesSoFar();
         error = StandardStreams::writeOutput(text);
+        const qint64 after = writesSoFar();
+        if (before >= 0 && after >= 0)
+            writes = after - before;
     }
     done = true;
     interrupter.join();
@@ -130,6 +164,11 @@ void tst_StandardStreams::slowReaderWithSignals()
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(received.size(), text.size());
     QVERIFY(received == text);
+    if (interrupted) {
+        if (writes < 0)
+            QSKIP("the kernel's count of this thread's writes cannot be read here");
+        QVERIFY2(writes > 1, qPrintable(u"%1 write(s), none interrupted"_s.arg(writes)));
+    }
 }
 
 void tst_StandardStreams::failureSaysWhy()
@@ -143,7 +182,7 @@ void tst_StandardStreams::failureSaysWhy()
         error = StandardStreams::writeOutput("#336699\n");
     }
     ::close(readOnly);
-    QCOMPARE(error, u"cannot write to the standard output: Bad file descriptor"_s);
+    QCOMPARE(error, u"cannot write to the standard output: "_s + systemReason(EBADF));
 
     // A full disk.
     const int full = ::open("/dev/full", O_WRONLY);
@@ -154,7 +193,7 @@ void tst_StandardStreams::failureSaysWhy()
         error = StandardStreams::writeOutput("#336699\n");
     }
     ::close(full);
-    QCOMPARE(error, u"cannot write to the standard output: No space left on device"_s);
+    QCOMPARE(error, u"cannot write to the standard output: "_s + systemReason(ENOSPC));
 }
 
 // In a child process, whose standard streams may be closed without harm to the test's output.
