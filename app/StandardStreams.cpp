@@ -1,6 +1,7 @@
 #include "StandardStreams.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -41,6 +42,12 @@ QString writeOutput(QByteArrayView text)
         left -= written;
     }
     return {};
+}
+
+void printError(const QString& line)
+{
+    std::fprintf(stderr, "tintwell: %s\n", qUtf8Printable(line));
+    std::fflush(stderr);
 }
 
 } // namespace StandardStreams

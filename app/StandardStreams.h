@@ -17,4 +17,7 @@ void reopenClosed();
 // reason (a closed output, a full disk), or nothing.
 [[nodiscard]] QString writeOutput(QByteArrayView text);
 
+// Writes "tintwell: ", `line` and a line end to the standard error.
+void printError(const QString& line);
+
 } // namespace StandardStreams

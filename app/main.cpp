@@ -7,6 +7,7 @@
 #include "ApplicationStyle.h"
 #include "ApplicationTitle.h"
 #include "CommandLine.h"
+#include "CommandLinePick.h"
 #include "DisplayCheck.h"
 #include "MessageBoxService.h"
 #include "ScreenPicking.h"
@@ -27,19 +28,13 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 
 namespace {
 
-void printError(const QString& line)
-{
-    std::fprintf(stderr, "tintwell: %s\n", qUtf8Printable(line));
-    std::fflush(stderr);
-}
+using StandardStreams::printError;
 
 // Arguments that look like options of ours but are none are ignored, with a warning, since they
 // are most likely misspelt.
@@ -86,41 +81,6 @@ void installPickerAnnouncer()
         }
         announcer->announce(message);
     });
-}
-
-QString formatted(const ColorFormat::Pattern& format, QRgb colour)
-{
-    return format.write({static_cast<std::uint8_t>(qRed(colour)),
-                         static_cast<std::uint8_t>(qGreen(colour)),
-                         static_cast<std::uint8_t>(qBlue(colour))});
-}
-
-// --pick: the picker alone, no window. The colour goes to standard output in the --format;
-// a cancel or a failure ends with exit code 1, a failure with its reason on standard error.
-int pickFromScreen(const ColorFormat::Pattern& format)
-{
-    const std::unique_ptr<ScreenPicking::ScreenColorPicker> picker = ScreenPicking::makePicker();
-    QObject::connect(
-        picker.get(), &ScreenPicking::ScreenColorPicker::picked, [&format](QRgb colour) {
-            const QString code = formatted(format, colour);
-            const QString error = StandardStreams::writeOutput((code + u'\n').toLocal8Bit());
-            if (!error.isEmpty())
-                printError(error);
-            Application::exit(error.isEmpty() ? 0 : 1);
-        });
-    QObject::connect(picker.get(), &ScreenPicking::ScreenColorPicker::cancelled, [] {
-        printError(Texts::text(Texts::PickNothing, Toolz::UseSwedish()));
-        Application::exit(1);
-    });
-    QObject::connect(picker.get(), &ScreenPicking::ScreenColorPicker::failed,
-                     [](ScreenPicking::PickFailure why) {
-                         printError(ScreenPicking::unavailableText(why));
-                         Application::exit(1);
-                     });
-    // The loupe shows the colour under the pointer in the format that will be printed.
-    ScreenPicking::setColourFormat([&format](QRgb colour) { return formatted(format, colour); });
-    picker->start();
-    return Application::exec();
 }
 
 int run(char** argv, const StartupOptions& options)
@@ -178,7 +138,7 @@ int run(char** argv, const StartupOptions& options)
     platform::setApplicationTitle(Texts::text(Texts::ApplicationTitle, true));
 
     if (options.action == StartupOptions::Action::Pick)
-        return pickFromScreen(options.pickFormat);
+        return CommandLinePick::run(options.pickFormat);
 
     // Both windows live until the loop has ended and are deleted before the application object.
     struct Windows

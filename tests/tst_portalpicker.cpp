@@ -1,7 +1,9 @@
 // The desktop-portal picker against a stand-in portal of our own (portal_standin.py) on the
 // private session bus that CTest starts for this program (private_bus.py): a colour, a
 // cancel, the portal's errors, a portal that never answers and no portal at all. The main window
-// is checked through the same portal: a pick applied once, a failure told in the run's language.
+// is checked through the same portal: a pick applied once, a failure told in the run's language;
+// and so is the command line's pick, up to a picker left open past the time limit.
+#include "CommandLinePick.h"
 #include "Main.h"
 #include "ScreenPicking.h"
 #include "WindowTestSupport.h"
@@ -16,9 +18,13 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QTest>
 
+#include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 using namespace WindowTestSupport;
 
@@ -69,6 +75,41 @@ Outcome runPick(ScreenPicking::ScreenColorPicker& picker)
     return outcome;
 }
 
+// What the command line's pick ended with: the exit code and what it wrote to the standard
+// output and error, each into a file of the test's while it ran.
+struct CommandLineOutcome
+{
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+CommandLineOutcome runCommandLinePick()
+{
+    QTemporaryFile files[2];
+    int saved[2] = {-1, -1};
+    std::fflush(stdout);
+    std::fflush(stderr);
+    for (int i = 0; i < 2; ++i) {
+        if (!files[i].open())
+            return {};
+        saved[i] = ::dup(STDOUT_FILENO + i);
+        ::dup2(files[i].handle(), STDOUT_FILENO + i);
+    }
+    CommandLineOutcome outcome;
+    outcome.code = CommandLinePick::run(ColorFormat::Pattern());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    for (int i = 0; i < 2; ++i) {
+        ::dup2(saved[i], STDOUT_FILENO + i);
+        ::close(saved[i]);
+        files[i].seek(0);
+    }
+    outcome.out = files[0].readAll();
+    outcome.err = files[1].readAll();
+    return outcome;
+}
+
 } // namespace
 
 class tst_PortalPicker : public QObject
@@ -87,6 +128,8 @@ private slots:
     void captureFailureFallsBackToPortal();
     void mainWindowFailure_data();
     void mainWindowFailure();
+    void commandLinePick_data();
+    void commandLinePick();
 
 private:
     bool startPortal(const QStringList& arguments);
@@ -292,6 +335,38 @@ void tst_PortalPicker::mainWindowFailure()
     QCOMPARE(shown, text.isEmpty() ? QStringList() : QStringList{text});
     QCOMPARE(colourOf(*w), QColor(10, 20, 30));
     QCOMPARE(w->refreshCount(), refreshes);
+}
+
+void tst_PortalPicker::commandLinePick_data()
+{
+    QTest::addColumn<QStringList>("portal");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+    QTest::newRow("picked") << words("color 0.2 0.4 0.6") << 0 << QByteArray("#336699\n")
+                            << QByteArray();
+    // The portal's picker stays open and nothing is picked: the time limit (its length set
+    // short here, through the picker's constructor) ends the pick as a failure.
+    QTest::newRow("nothing picked in the time limit")
+        << words("silent") << 1 << QByteArray()
+        << QByteArray("tintwell: No colour was picked from the screen in 2 minutes.\n");
+    QTest::newRow("closed") << words("closed") << 1 << QByteArray()
+                            << QByteArray("tintwell: no colour picked\n");
+}
+
+void tst_PortalPicker::commandLinePick()
+{
+    QFETCH(QStringList, portal);
+    QFETCH(int, code);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    QVERIFY(startPortal(portal));
+    ScreenPicking::setFactory(
+        [] { return std::make_unique<ScreenPicking::PortalColorPicker>(nullptr, 10'000, 700); });
+    const CommandLineOutcome outcome = runCommandLinePick();
+    QCOMPARE(outcome.code, code);
+    QCOMPARE(outcome.out, out);
+    QCOMPARE(outcome.err, err);
 }
 
 QTEST_MAIN(tst_PortalPicker)
