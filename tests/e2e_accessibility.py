@@ -23,6 +23,7 @@ import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e_screenpick as screenpick  # noqa: E402
 import e2e_support as support  # noqa: E402
 from e2e_commands import MainWindow  # noqa: E402
 from e2e_support import check, run_cases, tool  # noqa: E402
@@ -452,9 +453,15 @@ def check_announcements(display, app, texts, by_role):
     check(len(heard) == 1 and heard[0].startswith(f"{texts['colour']} #")
           and heard[0][-4:] == "0000", f"after F9 a reader hears {heard}")
     heard.clear()
+    # The overlay (one a screen), named in the run's language: the windows shown beside the
+    # main one.
+    overlays = screenpick.visible_windows(display, app.proc.pid) - {str(main)}
+    check(overlays, "no overlay after F9")
     tool(display, "xdotool", "key", "Escape")
-    # Without a window manager nobody hands the focus back: the test does, as one would.
-    time.sleep(0.2)
+    # Without a window manager nobody hands the focus back: the test does, as one would, once
+    # the overlay that held it is gone.
+    for overlay in overlays:
+        support.wait_while_shown(display, overlay, "the overlay stayed after Esc")
     tool(display, "xdotool", "windowfocus", "--sync", str(main))
     says(texts["no_pick"], "Esc in the screen picker")
 

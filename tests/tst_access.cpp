@@ -896,7 +896,8 @@ void tst_Access::scrollBarRestSaysTheColour()
     QTRY_COMPARE(events.announcements(), QStringList{u"Colour #100030"_qs});
     events.clear();
     QTest::keyClick(w->sbG, Qt::Key_Home);
-    QTest::qWait(600);
+    // Nothing to wait for: the rest, twice over (a coarse timer may run late by some percent).
+    QTest::qWait(2 * TfrmMain::ChannelRestMs);
     QCOMPARE(events.announcements(), QStringList());
 }
 

@@ -54,9 +54,6 @@ namespace {
 constexpr int ChannelStep = 51;
 constexpr int DecorationAmount = 40;
 constexpr char16_t EnterCharacter = 13;
-// How long the scroll bars' keys rest before a screen reader hears the colour they left: a held
-// key says it a few times a second at most.
-constexpr int ChannelRestMs = 300;
 
 // Holds RefreshBlocked for one scope, so that an exception cannot leave the display frozen.
 // Blocks nest: the outermost one unblocks.

@@ -37,6 +37,10 @@ class TfrmMain : public QMainWindow
     Q_OBJECT
 
 public:
+    // How long the scroll bars' keys rest before a screen reader hears the colour they left: a
+    // held key says it a few times a second at most.
+    static constexpr int ChannelRestMs = 300;
+
     explicit TfrmMain(QWidget* parent = nullptr);
     ~TfrmMain() override;
 
