@@ -257,10 +257,13 @@ def case_screenshot_targets(binary, display):
         check(stat.S_ISFIFO(os.lstat(fifo).st_mode), "--screenshot replaced the FIFO")
         check(received and received[0][:8] == PNG_MAGIC, "the FIFO's reader got no PNG")
 
-        # Device nodes of our own (only root can make them), never the system's.
+        # Device nodes of our own (only root can make them), never the system's; a container
+        # may refuse to open them, or hold the folder on a file system without devices.
         try:
-            os.mknod(os.path.join(tmp, "null"), 0o600 | stat.S_IFCHR, os.makedev(1, 3))
-            os.mknod(os.path.join(tmp, "full"), 0o600 | stat.S_IFCHR, os.makedev(1, 7))
+            for name, minor in [("null", 3), ("full", 7)]:
+                path = os.path.join(tmp, name)
+                os.mknod(path, 0o600 | stat.S_IFCHR, os.makedev(1, minor))
+                os.close(os.open(path, os.O_WRONLY))
         except PermissionError:
             return
         for name, code in [("null", 0), ("full", 1)]:

@@ -54,10 +54,22 @@ ino_t inode(const QString& path)
 }
 
 // A device node of our own in a temporary folder, so that a fault here can never replace a
-// system one. Only root may make them.
+// system one. Only root may make them, and a character device must open as well: a container may
+// refuse the device, or have its temporary folder on a file system mounted without devices.
 bool makeNode(const QString& path, mode_t type, unsigned major, unsigned minor)
 {
-    return ::mknod(QFile::encodeName(path).constData(), type | 0600, makedev(major, minor)) == 0;
+    const QByteArray name = QFile::encodeName(path);
+    if (::mknod(name.constData(), type | 0600, makedev(major, minor)) != 0)
+        return false;
+    if (type != S_IFCHR)
+        return true;
+    const int fd = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        ::unlink(name.constData());
+        return false;
+    }
+    ::close(fd);
+    return true;
 }
 
 } // namespace
@@ -175,7 +187,7 @@ void tst_Screenshot::writesThroughCharacterDevice()
     QTemporaryDir dir;
     const QString path = dir.filePath(u"null"_s);
     if (!makeNode(path, S_IFCHR, 1, 3)) // the null device
-        QSKIP("cannot make device nodes here");
+        QSKIP("cannot make or open device nodes here");
     QCOMPARE(Screenshot::write(picture(), path, "png"), QString());
     QCOMPARE(fileType(path), mode_t(S_IFCHR));
 }
@@ -185,7 +197,7 @@ void tst_Screenshot::reportsDeviceWriteFailure()
     QTemporaryDir dir;
     const QString path = dir.filePath(u"full"_s);
     if (!makeNode(path, S_IFCHR, 1, 7)) // the full device: no write ever finds room
-        QSKIP("cannot make device nodes here");
+        QSKIP("cannot make or open device nodes here");
     const QString error = Screenshot::write(picture(), path, "png");
     QVERIFY2(error.contains(path) && error.contains(u"space"_s, Qt::CaseInsensitive),
              qPrintable(error));
