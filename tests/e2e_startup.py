@@ -115,9 +115,20 @@ def finish(proc, row):
                               f"{'asked to end' if row.then != 'exit' else 'started'}")
 
 
+def warm_font_cache(binary, display, row):
+    """One screenshot without a limit, so that the font configuration's cache, when it is not
+    current yet, is written now and not during a run whose every file has a size limit."""
+    with tempfile.TemporaryDirectory(prefix="tintwell-warm-") as warm:
+        subprocess.run([binary, "--screenshot", os.path.join(warm, "shot.png")],
+                       env=environment(display, row, warm), stdin=subprocess.DEVNULL,
+                       capture_output=True, timeout=LIMIT)
+
+
 def run_once(binary, display, row, tmp):
     if row.filling_disk and small_disk_refused():
         raise support.Skip(small_disk_refused())
+    if row.file_size_limit:
+        warm_font_cache(binary, display, row)
     proc = subprocess.Popen(command(binary, row, tmp), env=environment(display, row, tmp),
                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE)
