@@ -9,8 +9,10 @@ Checks that every control is named (no nameless leaf, no bare filler where a con
 the roles and value ranges of the scroll bars and channel bars, the label relations, the
 swatch's name following a colour change with its name-change event, the value-change event
 of a scroll bar moved by the keyboard, the notification that follows each command with the new
-colour in the run's language, the hex box's text read through the text interface, and the
-colour dialog's title and Cancel button in the run's language. pyatspi comes from a Debian
+colour in the run's language, the hex box's text read through the text interface and its caret
+followed while text is selected, the colour said once after F9 and Enter with the hex box
+focused, the menus named and the focus told as a submenu closes, and the colour dialog's title,
+Cancel button and fields (each read once on Tab) in the run's language. pyatspi comes from a Debian
 package, so the script must run under the system's python3; it starts itself again on a private
 session bus that meets nothing installed (private_bus.py).
 """

@@ -1,8 +1,10 @@
 // The main window for users of a screen reader, of Swedish and of the keyboard alone: the
 // accessible objects of the custom-painted controls and their events, what a reader hears after
 // each command (once, without the hex box saying the code again), the text of every line edit
-// read by characters, words and sentences at every offset, the menu items' names and key
-// bindings, Enter on a focused button, F10 walking the menus, the focus mark, the
+// read by characters, words and sentences at every offset, the filter between the program and
+// the platform's bridge (focus arrivals, the caret with a selection, events raised on the way),
+// a password box and a scrolled text, the menus' and menu items' names and key bindings, Enter
+// on a focused button, F10 walking the menus, a submenu closing, the focus mark, the
 // tooltips, the Swedish texts of Qt's own dialogs and menus, the hex box's font at a large
 // desktop font and the preview's accessible name.
 #include "AccessibleEvents.h"
