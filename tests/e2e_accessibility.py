@@ -9,8 +9,10 @@ Checks that every control is named (no nameless leaf, no bare filler where a con
 the roles and value ranges of the scroll bars and channel bars, the label relations, the
 swatch's name following a colour change with its name-change event, the value-change event
 of a scroll bar moved by the keyboard, the notification that follows each command with the new
-colour in the run's language, the hex box's text read through the text interface, and the
-colour dialog's title and Cancel button in the run's language. pyatspi comes from a Debian
+colour in the run's language, the hex box's text read through the text interface and its caret
+followed while text is selected, the colour said once after F9 and Enter with the hex box
+focused, the menus named and the focus told as a submenu closes, and the colour dialog's title,
+Cancel button and fields (each read once on Tab) in the run's language. pyatspi comes from a Debian
 package, so the script must run under the system's python3; it starts itself again on a private
 session bus that meets nothing installed (private_bus.py).
 """
@@ -268,6 +270,59 @@ def check_text_walk(text, expected):
           f"the word at 3 is {piece!r}")
 
 
+def check_caret_follows(display, box):
+    """Ctrl+Left, Shift+End, End, Ctrl+Left, Ctrl+Left in the hex box ("#3366CC", all selected):
+    after each key a reader has been told the caret is where the box has it, also while the
+    caret moves with a selection (Qt tells of the selection alone then), so that it reads the
+    word the caret reaches."""
+    import pyatspi
+    carets = []
+
+    def moved(event):
+        if event.source == box:
+            carets.append(event.detail1)
+
+    pyatspi.Registry.registerEventListener(moved, "object:text-caret-moved")
+    try:
+        for key, offset in (("ctrl+Left", 1), ("shift+End", 7), ("End", 7), ("ctrl+Left", 1),
+                            ("ctrl+Left", 0)):
+            tool(display, "xdotool", "key", key)
+            eventually(lambda: box.queryText().caretOffset == offset and carets[-1:] == [offset],
+                       f"after {key} the box has its caret at {box.queryText().caretOffset}, "
+                       f"a reader was told {carets}")
+    finally:
+        pyatspi.Registry.deregisterEventListener(moved, "object:text-caret-moved")
+
+
+def check_dialog_tab(display, dialog):
+    """Tab through the colour dialog: each spin box and the HTML field reach a reader once, with
+    the focus, and not first by the selection Qt makes as the focus arrives."""
+    import pyatspi
+    focused, selections = [], []
+
+    def focus_moved(event):
+        if event.detail1 == 1:
+            focused.append(event.source.getRoleName())
+
+    def selected(event):
+        selections.append(f"{event.source.getRoleName()} {event.source.name!r}")
+
+    pyatspi.Registry.registerEventListener(focus_moved, "object:state-changed:focused")
+    pyatspi.Registry.registerEventListener(selected, "object:text-selection-changed")
+    try:
+        for _ in range(10):
+            count = len(focused)
+            tool(display, "xdotool", "key", "Tab")
+            eventually(lambda: len(focused) > count, f"Tab moved no focus: {focused}")
+        check(sum(role in ("spin button", "text") for role in focused) >= 3,
+              f"Tab never reached the fields: {focused}")
+        pump()
+        check(selections == [], f"Tab through {focused} also sent selections: {selections}")
+    finally:
+        pyatspi.Registry.deregisterEventListener(focus_moved, "object:state-changed:focused")
+        pyatspi.Registry.deregisterEventListener(selected, "object:text-selection-changed")
+
+
 def check_menus(display, accessible, frame, texts):
     """F10 opens File as its access key does: Right and Left walk to Help and back, each menu
     showing with its first item focused. The items carry their shortcuts as key bindings, the
@@ -282,6 +337,12 @@ def check_menus(display, accessible, frame, texts):
 
     def popup_of(item):
         return item.getChildAtIndex(0) if item.childCount else None
+
+    # A reader says a menu's name as it opens or is reached; it takes a nameless one for layout.
+    popups = [popup_of(item) for item in (file_item, help_item)]
+    check([p.name if p is not None else None for p in popups]
+          == [texts["file_menu"], texts["help_menu"]],
+          f"the popup menus are named {[p.name if p is not None else None for p in popups]}")
 
     def showing_with_focus(item, focused_name):
         popup = popup_of(item)
@@ -344,7 +405,12 @@ def check_menus(display, accessible, frame, texts):
         check(names[:2] == ["hex: #000000", "hex-bare: 000000"] and names[3].startswith("hsl: hsl(")
               and names[-1] == f"{texts['css_name']}: black",
               f"the Copy Colour As items are named {names}")
-        tool(display, "xdotool", "key", "Escape", "Escape", "Escape")
+        # Esc closes the submenu alone: the reader is told the focus is back on its item.
+        focus.clear()
+        tool(display, "xdotool", "key", "Escape")
+        eventually(lambda: ("menu item", texts["copy_as"]) in focus,
+                   f"Esc out of the submenu left the focus unsaid: {focus}")
+        tool(display, "xdotool", "key", "Escape", "Escape")
         eventually(lambda: not any(popup_of(i) is not None
                                    and popup_of(i).getState().contains(pyatspi.STATE_SHOWING)
                                    for i in (file_item, help_item)),
@@ -421,6 +487,7 @@ def check_announcements(display, app, texts, by_role):
         check(run == (0, 7), f"the attribute run at {offset} is {run}, not (0, 7)")
     check_text_walk(text, "#3366CC")
     check(heard == [], f"reading the hex box's text announced {heard}")
+    check_caret_follows(display, box)
 
     tool(display, "xdotool", "key", "ctrl+a", "numbersign", "1", "2", "Return")
     says(texts["not_a_code"], "Enter on #12")
@@ -464,6 +531,28 @@ def check_announcements(display, app, texts, by_role):
         support.wait_while_shown(display, overlay, "the overlay stayed after Esc")
     tool(display, "xdotool", "windowfocus", "--sync", str(main))
     says(texts["no_pick"], "Esc in the screen picker")
+
+    # F9 and Enter with the hex box focused: the picked colour once, read with the box as the
+    # window comes back, not again as a notification. F8 after it: only its own message.
+    tool(display, "xdotool", "key", texts["hex_key"])
+    eventually(lambda: box.getState().contains(pyatspi.STATE_FOCUSED), "the hex box took no focus")
+    before = box.queryText().getText(0, -1)
+    tool(display, "xdotool", "key", "F9")
+    eventually(lambda: heard, "nothing announced after F9")
+    heard.clear()
+    tool(display, "xdotool", "key", "Return")
+    eventually(lambda: box.queryText().getText(0, -1) != before, "Enter in the picker picked nothing")
+    tool(display, "xdotool", "windowfocus", "--sync", str(main))
+    eventually(lambda: box.getState().contains(pyatspi.STATE_FOCUSED),
+               "the hex box did not take the focus back")
+    tool(display, "xdotool", "key", "F8")
+    eventually(lambda: heard, "nothing announced after F8")
+    check(len(heard) == 1 and heard[0].startswith((texts["view_on"], texts["view_off"])),
+          f"after F9, Enter and F8 with the hex box focused a reader hears {heard}")
+    heard.clear()
+    tool(display, "xdotool", "key", "F8")
+    eventually(lambda: heard, "nothing announced after F8")
+    heard.clear()
 
 
 def check_language(binary, display, language):
@@ -601,6 +690,7 @@ def check_language(binary, display, language):
             run = tuple(field.getAttributeRun(offset, False)[1:])
             check(run == (0, 7), f"the HTML field's attribute run at {offset} is {run}")
         check_text_walk(field, code)
+        check_dialog_tab(display, dialog)
         tool(display, "xdotool", "key", "Escape")
         eventually(lambda: not dialog_shown(accessible, texts["dialog"]),
                    "the colour dialog did not close on Esc")

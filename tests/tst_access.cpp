@@ -1,8 +1,10 @@
 // The main window for users of a screen reader, of Swedish and of the keyboard alone: the
 // accessible objects of the custom-painted controls and their events, what a reader hears after
 // each command (once, without the hex box saying the code again), the text of every line edit
-// read by characters, words and sentences at every offset, the menu items' names and key
-// bindings, Enter on a focused button, F10 walking the menus, the focus mark, the
+// read by characters, words and sentences at every offset, the filter between the program and
+// the platform's bridge (focus arrivals, the caret with a selection, events raised on the way),
+// a password box and a scrolled text, the menus' and menu items' names and key bindings, Enter
+// on a focused button, F10 walking the menus, a submenu closing, the focus mark, the
 // tooltips, the Swedish texts of Qt's own dialogs and menus, the hex box's font at a large
 // desktop font and the preview's accessible name.
 #include "AccessibleEvents.h"
@@ -43,7 +45,10 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 using namespace WindowTestSupport;
 
@@ -189,6 +194,28 @@ QStringList qtTexts()
     return texts;
 }
 
+// Stands in for the platform's bridge, below the program's filter: what reaches it, a reader
+// would receive. Installed before the first window, so that the filter hands its events on here.
+struct BridgeStandIn
+{
+    QList<QAccessible::Event> received;
+    // Run once, while the next event is being delivered.
+    std::function<void()> whileDelivering;
+};
+
+BridgeStandIn& bridge()
+{
+    static BridgeStandIn standIn;
+    return standIn;
+}
+
+void deliver(QAccessibleEvent* event)
+{
+    bridge().received << event->type();
+    if (const auto raise = std::exchange(bridge().whileDelivering, {}))
+        raise();
+}
+
 } // namespace
 
 class tst_Access : public QObject
@@ -196,6 +223,7 @@ class tst_Access : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void cleanup();
 
     void languages_data();
@@ -212,12 +240,24 @@ private slots:
     void textBoundaries();
     void wordsOfACode();
     void hexBoxSaysTheCodeOnce();
+    void eventsRaisedOnTheWayAreFiltered();
+    void arrivalSelectionIsHeldBack_data();
+    void arrivalSelectionIsHeldBack();
+    void caretMovesReachTheReader_data();
+    void caretMovesReachTheReader();
+    void caretFollowsTheSelection();
+    void lineEditShowsWhatTheBoxShows_data();
+    void lineEditShowsWhatTheBoxShows();
     void dialogLineEditText();
     void f10OpensTheFileMenu();
     void f10WalksTheMenus_data() { languages_data(); }
     void f10WalksTheMenus();
     void menuItems_data() { languages_data(); }
     void menuItems();
+    void menusAreNamed_data() { languages_data(); }
+    void menusAreNamed();
+    void submenuClosingSaysWhereTheFocusIs_data();
+    void submenuClosingSaysWhereTheFocusIs();
     void scrollBarRestSaysTheColour();
     void cancelledPickIsSaid_data() { languages_data(); }
     void cancelledPickIsSaid();
@@ -233,6 +273,11 @@ private slots:
     void previewIsNamed();
     void swedishQtTexts();
 };
+
+void tst_Access::initTestCase()
+{
+    QAccessible::installUpdateHandler(&deliver);
+}
 
 void tst_Access::cleanup()
 {
@@ -747,6 +792,216 @@ void tst_Access::hexBoxSaysTheCodeOnce()
     QCOMPARE(textEvents(), 0);
 }
 
+// An event raised while another is being delivered to a reader passes the filter too: here a
+// caret move of the hex box, which has no focus, raised as a scroll bar's value change reaches
+// the platform's bridge.
+void tst_Access::eventsRaisedOnTheWayAreFiltered()
+{
+    auto w = showWindow(English);
+    QVERIFY(w);
+    w->sbG->setFocus();
+    QTRY_VERIFY(w->sbG->hasFocus());
+    AccessibleEvents::setActive(true);
+    bridge().received.clear();
+    bridge().whileDelivering = [&w] {
+        QAccessibleTextCursorEvent nested(w->txtHexValue, 3);
+        QAccessible::updateAccessibility(&nested);
+    };
+    QAccessibleValueChangeEvent outer(w->sbG, 7);
+    QAccessible::updateAccessibility(&outer);
+    AccessibleEvents::setActive(false);
+    bridge().whileDelivering = {};
+    QCOMPARE(bridge().received, QList<QAccessible::Event>{QAccessible::ValueChanged});
+}
+
+// The colour dialog (Qt's own) shown over the window, and the line edit of its HTML field or of
+// its first spin box, and the control that takes the focus for it.
+struct DialogField
+{
+    QColorDialog* dialog = nullptr;
+    QLineEdit* edit = nullptr;
+    QWidget* focused = nullptr;
+};
+
+DialogField showDialogField(TfrmMain& w, bool spinBox)
+{
+    DialogField field;
+    field.dialog = w.colorDialog();
+    field.dialog->setOption(QColorDialog::DontUseNativeDialog);
+    field.dialog->setCurrentColor(QColor(0x33, 0x66, 0x99));
+    field.dialog->show();
+    field.dialog->activateWindow();
+    if (!QTest::qWaitForWindowActive(field.dialog))
+        return field;
+    for (QLineEdit* edit : field.dialog->findChildren<QLineEdit*>()) {
+        auto* owner = qobject_cast<QSpinBox*>(edit->parentWidget());
+        if ((owner != nullptr) == spinBox && !field.edit) {
+            field.edit = edit;
+            field.focused = owner ? static_cast<QWidget*>(owner) : edit;
+        }
+    }
+    return field;
+}
+
+void tst_Access::arrivalSelectionIsHeldBack_data()
+{
+    QTest::addColumn<bool>("spinBox");
+    QTest::newRow("colour dialog's HTML field") << false;
+    QTest::newRow("colour dialog's spin box") << true;
+}
+
+// Tab into a field of Qt's colour dialog selects its text before Qt tells of the focus: a reader
+// reads the field once, with the focus, and not first for the selection. What the user does
+// next is news again.
+void tst_Access::arrivalSelectionIsHeldBack()
+{
+    QFETCH(bool, spinBox);
+    auto w = showWindow(English);
+    QVERIFY(w);
+    const DialogField field = showDialogField(*w, spinBox);
+    QVERIFY(field.edit);
+    AccessibleEvents events;
+
+    // As Tab gives it.
+    // Qt's focus follows the window's activation a moment later.
+    QTRY_VERIFY(field.dialog->isActiveWindow());
+    field.focused->setFocus(Qt::TabFocusReason);
+    QVERIFY(field.focused->hasFocus());
+    QVERIFY(!field.edit->text().isEmpty());
+    QCOMPARE(field.edit->selectedText(), field.edit->text());
+    QCOMPARE(events.count(QAccessible::Focus, field.focused), 1);
+    QCOMPARE(events.count(QAccessible::TextSelectionChanged, field.edit), 0);
+    QCOMPARE(events.count(QAccessible::TextCaretMoved, field.edit), 0);
+
+    QTest::keyClick(field.focused, Qt::Key_End);
+    QCOMPARE(events.count(QAccessible::TextSelectionChanged, field.edit), 1);
+    QCOMPARE(events.lastCaret(field.edit), int(field.edit->text().size()));
+    field.dialog->reject();
+}
+
+void tst_Access::caretMovesReachTheReader_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("right after the focus arrives") << u"arrival"_qs;
+    QTest::newRow("the reader's focus while its window is inactive") << u"inactive"_qs;
+}
+
+// A caret move the reader can follow reaches it: one made as soon as the hex box has taken up
+// the focus (the arrival ends with the focus event, not later), and one in the box the reader
+// still has as its focus while another window is active.
+void tst_Access::caretMovesReachTheReader()
+{
+    QFETCH(QString, situation);
+    auto w = showWindow(English);
+    QVERIFY(w);
+    setColour(*w, 0x35, 0, 0);
+    QLineEdit* box = w->txtHexValue;
+    QWidget other;
+    AccessibleEvents events;
+    box->setFocus(Qt::ShortcutFocusReason);
+    QVERIFY(box->hasFocus());
+    if (situation == u"inactive") {
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!box->hasFocus());
+    }
+    box->setCursorPosition(2);
+    QCOMPARE(events.lastCaret(box), 2);
+}
+
+// Keys that move the caret while text is selected, or drop the selection: after each, a reader
+// has been told where the caret is (Qt tells of the selection alone then), so that it reads the
+// word the caret reaches.
+void tst_Access::caretFollowsTheSelection()
+{
+    auto w = showWindow(English);
+    QVERIFY(w);
+    setColour(*w, 0x35, 0, 0);
+    QLineEdit* box = w->txtHexValue;
+    box->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(box->hasFocus());
+    box->setCursorPosition(7);
+    AccessibleEvents events;
+    using Key = std::pair<Qt::Key, Qt::KeyboardModifiers>;
+    const std::array keys{Key{Qt::Key_Left, Qt::ControlModifier},
+                          Key{Qt::Key_End, Qt::ShiftModifier},
+                          Key{Qt::Key_End, Qt::NoModifier},
+                          Key{Qt::Key_Left, Qt::ControlModifier},
+                          Key{Qt::Key_Left, Qt::ControlModifier},
+                          Key{Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier}};
+    for (const auto& [key, modifiers] : keys) {
+        QTest::keyClick(box, key, modifiers);
+        QVERIFY2(events.lastCaret(box) == box->cursorPosition(),
+                 qPrintable(u"after %1: a reader has the caret at %2, the box at %3"_qs
+                                .arg(QKeySequence(QKeyCombination(modifiers, key)).toString())
+                                .arg(events.lastCaret(box))
+                                .arg(box->cursorPosition())));
+    }
+}
+
+void tst_Access::lineEditShowsWhatTheBoxShows_data()
+{
+    QTest::addColumn<int>("echo");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("caret");
+    QTest::newRow("password") << int(QLineEdit::Password) << u"secret"_qs << 200 << 6;
+    QTest::newRow("no echo") << int(QLineEdit::NoEcho) << u"secret"_qs << 200 << 6;
+    QTest::newRow("text wider than the box, caret at its end")
+        << int(QLineEdit::Normal) << u"rgb(51, 102, 204), hsl(220, 60%, 50%)"_qs << 80 << 38;
+    QTest::newRow("text wider than the box, caret at its start")
+        << int(QLineEdit::Normal) << u"rgb(51, 102, 204), hsl(220, 60%, 50%)"_qs << 80 << 0;
+}
+
+// A line edit gives a reader what it shows: a password box its mask characters, as Qt's own
+// interface does, nothing of a box without echo; and each character where it stands on the
+// screen, also when the text is scrolled.
+void tst_Access::lineEditShowsWhatTheBoxShows()
+{
+    QFETCH(int, echo);
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(int, caret);
+    auto w = makeWindow(English);
+    QLineEdit edit;
+    edit.setEchoMode(QLineEdit::EchoMode(echo));
+    edit.setText(text);
+    edit.resize(width, 23);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    edit.setCursorPosition(caret);
+    // The box scrolls to the caret as it paints, before a reader can ask.
+    edit.repaint();
+    QAccessibleInterface* face = accessible(&edit);
+    QAccessibleTextInterface* read = face->textInterface();
+    QVERIFY(read);
+    const QString shown = edit.displayText();
+    QCOMPARE(read->characterCount(), int(shown.size()));
+    QCOMPARE(read->text(0, read->characterCount()), shown);
+    QCOMPARE(face->text(QAccessible::Value), shown);
+    if (echo != QLineEdit::Normal) {
+        QVERIFY(!read->text(0, read->characterCount()).contains(text));
+        QCOMPARE(face->state().passwordEdit, true);
+        return;
+    }
+    // Every character that the box shows lies where a click puts the caret before it.
+    int inside = 0;
+    for (int offset = 0; offset < text.size(); ++offset) {
+        const QRect place = read->characterRect(offset);
+        const QPoint centre = edit.mapFromGlobal(place.center());
+        if (!edit.contentsRect().contains(centre))
+            continue;
+        ++inside;
+        QCOMPARE(read->offsetAtPoint(place.center()), offset);
+        QCOMPARE(edit.cursorPositionAt(centre - QPoint(place.width() / 2 - 1, 0)), offset);
+    }
+    QVERIFY2(inside >= 3, qPrintable(QString::number(inside)));
+    // The character at the caret is on show.
+    const int near = std::min(caret, int(text.size()) - 1);
+    QVERIFY(edit.rect().contains(edit.mapFromGlobal(read->characterRect(near).center())));
+}
+
 // The colour dialog's HTML field, Qt's own line edit, reads as the hex box does: the whole code
 // in one run of attributes.
 void tst_Access::dialogLineEditText()
@@ -810,11 +1065,19 @@ void tst_Access::f10WalksTheMenus()
     QTest::keyClick(w->sbR, Qt::Key_F10);
     QTRY_VERIFY(w->mnuMainFile->isVisible());
     QCOMPARE(w->mnuMainFile->activeAction(), w->mnuMainFilePick);
+    // The item that opens the menu is told first, with the menu's name; the menu's first item a
+    // moment later, so that a reader does not drop the name for the newer focus.
+    QCOMPARE(events.count(QAccessible::Focus, w->mnuMain), 1);
+    QCOMPARE(events.count(QAccessible::Focus, w->mnuMainFile), 0);
+    QTRY_COMPARE(events.count(QAccessible::Focus, w->mnuMainFile), 1);
     QTest::keyClick(w->mnuMainFile, Qt::Key_Right);
     QTRY_VERIFY(w->mnuMainHelp->isVisible());
     QVERIFY(!w->mnuMainFile->isVisible());
     QCOMPARE(w->mnuMainHelp->activeAction(), w->mnuMainHelpAbout);
     QCOMPARE(QApplication::activePopupWidget(), w->mnuMainHelp);
+    QCOMPARE(events.count(QAccessible::Focus, w->mnuMain), 2);
+    QCOMPARE(events.count(QAccessible::Focus, w->mnuMainHelp), 0);
+    QTRY_COMPARE(events.count(QAccessible::Focus, w->mnuMainHelp), 1);
     QTest::keyClick(w->mnuMainHelp, Qt::Key_Left);
     QTRY_VERIFY(w->mnuMainFile->isVisible());
     QCOMPARE(w->mnuMainFile->activeAction(), w->mnuMainFilePick);
@@ -868,6 +1131,58 @@ void tst_Access::menuItems()
     QCOMPARE(names.value(1), u"hex-bare: 663399"_qs);
     QCOMPARE(names.value(3), u"hsl: "_qs + shown.value(3));
     QCOMPARE(names.last(), swedish ? u"CSS-namn: rebeccapurple"_qs : u"CSS name: rebeccapurple"_qs);
+}
+
+// Each menu is named by its title: a reader says the name as the menu opens or is reached, and
+// takes a nameless menu for mere layout.
+void tst_Access::menusAreNamed()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, swedish);
+    auto w = makeWindow(arguments);
+    for (const auto& [menu, english, inSwedish] :
+         {std::tuple{w->mnuMainFile, u"File"_qs, u"Arkiv"_qs},
+          std::tuple{w->mnuMainHelp, u"Help"_qs, u"Hjälp"_qs},
+          std::tuple{w->mnuMainFileCopyAs, u"Copy Colour As"_qs, u"Kopiera färgen som"_qs}}) {
+        QAccessibleInterface* face = accessible(menu);
+        QCOMPARE(face->role(), QAccessible::PopupMenu);
+        QCOMPARE(face->text(QAccessible::Name), swedish ? inSwedish : english);
+    }
+}
+
+void tst_Access::submenuClosingSaysWhereTheFocusIs_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Esc") << int(Qt::Key_Escape);
+    QTest::newRow("Left") << int(Qt::Key_Left);
+}
+
+// Closing the Copy Colour As submenu by the keyboard leaves its item in the File menu active: a
+// reader is told that the focus is there, and reads the item's name.
+void tst_Access::submenuClosingSaysWhereTheFocusIs()
+{
+    QFETCH(int, key);
+    auto w = showWindow(English);
+    QVERIFY(w);
+    QMenu* file = w->mnuMainFile;
+    QMenu* copyAs = w->mnuMainFileCopyAs;
+    file->popup(w->mapToGlobal(QPoint(10, 10)));
+    QTRY_VERIFY(file->isVisible());
+    file->setActiveAction(copyAs->menuAction());
+    QTest::keyClick(file, Qt::Key_Right);
+    QTRY_VERIFY(copyAs->isVisible());
+    AccessibleEvents events;
+
+    QTest::keyClick(copyAs, Qt::Key(key));
+    QTRY_VERIFY(!copyAs->isVisible());
+    QVERIFY(file->isVisible());
+    const int index = int(file->actions().indexOf(copyAs->menuAction()));
+    QTRY_VERIFY(std::any_of(events.events().cbegin(), events.events().cend(), [&](const auto& e) {
+        return e.type == QAccessible::Focus && e.object == file && e.child == index && e.reported;
+    }));
+    QCOMPARE(accessible(file)->child(index)->text(QAccessible::Name),
+             u"Copy Colour As, submenu"_qs);
+    file->close();
 }
 
 // A scroll bar says its value at each step; once its keys rest, a reader hears the colour,

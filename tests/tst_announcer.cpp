@@ -31,6 +31,7 @@ private slots:
     void announcesEveryMessage();
     void waitsForItsWindow();
     void saysNothingAgainOnActivation();
+    void focusedBoxSaysTheWaitingCode();
     void staysOutOfTheWay();
 };
 
@@ -133,6 +134,35 @@ void tst_Announcer::saysNothingAgainOnActivation()
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     QCOMPARE(events.announcements(), heard);
+}
+
+// A message that waited for its window is not given when the window comes back with the focus
+// on a line edit that shows its code (the hex box after a pick): a reader reads the box, code
+// and all, as the window comes back. A box that shows another code does not stand in for it.
+void tst_Announcer::focusedBoxSaysTheWaitingCode()
+{
+    AccessibleEvents events;
+    QWidget window;
+    auto* announcer = new Announcer(&window);
+    auto* box = new QLineEdit(u"#350000"_qs, &window);
+    QWidget other;
+    window.show();
+    other.show();
+    box->setFocus();
+    for (const auto& [message, heard] :
+         {std::pair{u"Colour #350000"_qs, QStringList()},
+          std::pair{u"Colour #FF0000"_qs, QStringList{u"Colour #FF0000"_qs}}}) {
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        announcer->announce(message);
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(QApplication::focusWidget(), box);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(events.announcements(), heard);
+    }
 }
 
 // Nothing of the window's picture, focus chain or pointer handling changes with an announcer in

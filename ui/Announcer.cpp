@@ -3,7 +3,9 @@
 #include "Accessibility.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QEvent>
+#include <QLineEdit>
 #include <QTimer>
 
 Announcer::Announcer(QWidget* parent) : QWidget(parent)
@@ -31,11 +33,21 @@ bool Announcer::event(QEvent* event)
         QTimer::singleShot(0, this, [this] {
             if (waiting_ && window()->isActiveWindow()) {
                 waiting_ = false;
-                send(lastMessage_);
+                if (!saidByFocus(lastMessage_))
+                    send(lastMessage_);
             }
         });
     }
     return QWidget::event(event);
+}
+
+bool Announcer::saidByFocus(const QString& message)
+{
+    // A reader reads the focused control as the window comes back; a line edit's text is read
+    // whole, so a message that holds it as a word (the colour's code) would say it twice.
+    const auto* edit = qobject_cast<const QLineEdit*>(QApplication::focusWidget());
+    return edit && !edit->text().isEmpty() &&
+           message.split(u' ').contains(edit->text(), Qt::CaseInsensitive);
 }
 
 void Announcer::send(const QString& message)

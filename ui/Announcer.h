@@ -23,7 +23,8 @@ public:
     // another window holds the activation (a dialog closing, the screen picker), the message
     // waits until this window is active again: a reader presents the window coming back with
     // priority and would cut a message given before it short. A newer message replaces one
-    // that waits.
+    // that waits. A message that waited is dropped when the window comes back with the focus
+    // on a line edit that shows its code: the reader says the code with the line edit.
     void announce(const QString& message);
 
     // The last message announced (empty before the first).
@@ -34,6 +35,7 @@ protected:
 
 private:
     void send(const QString& message);
+    [[nodiscard]] static bool saidByFocus(const QString& message);
 
     QString lastMessage_;
     bool waiting_ = false;
