@@ -24,7 +24,7 @@ for group in "$@"; do
     format) packages+=(clang-format) ;;
     fuzz) packages+=(clang); fuzz=1 ;;
     leak) packages+=(valgrind) ;;
-    portal) packages+=(xdg-desktop-portal xdg-desktop-portal-wlr slurp pipewire) ;;
+    portal) packages+=(xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk slurp pipewire) ;;
     *) echo "install-deps: unknown package group '$group'" >&2; exit 2 ;;
   esac
 done
