@@ -19,10 +19,12 @@ exe="$build/tintwell"
 input="$build/tests/virtual_input"
 [[ -x "$exe" && -x "$input" ]] || { echo "sway_pick.sh: $exe or $input is not built" >&2; exit 1; }
 for tool in sway swaybg grim; do
-  command -v "$tool" > /dev/null || { echo "sway_pick.sh: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
+  command -v "$tool" > /dev/null ||
+    { echo "sway_pick.sh: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
-export PYTHONPATH="$(cd "$(dirname "$0")/../tests" && pwd)${PYTHONPATH:+:$PYTHONPATH}" PYTHONDONTWRITEBYTECODE=1
+export PYTHONPATH="$(cd "$(dirname "$0")/../tests" && pwd)${PYTHONPATH:+:$PYTHONPATH}"
+export PYTHONDONTWRITEBYTECODE=1
 exec python3 - "$exe" "$input" <<'PY'
 import json, os, re, shutil, statistics, subprocess, sys, tempfile, threading, time
 import private_bus

@@ -24,7 +24,6 @@ import subprocess
 import sys
 import tempfile
 import threading
-import time
 import traceback
 
 sys.dont_write_bytecode = True
@@ -57,8 +56,9 @@ def has_wlroots_picker(binary):
 
 
 class Desk:
-    """A group's sway (its number of outputs cannot change: see sway.Sway.layout), its virtual input client and a private session bus on which nothing
-    installed can start (so that no real portal answers)."""
+    """A group's sway (its number of outputs cannot change: see sway.Sway.layout), its virtual
+    input client and a private session bus on which nothing installed can start (so that no
+    real portal answers)."""
 
     def __init__(self, xwayland=False):
         self.sway = sway.Sway(xwayland=xwayland)
