@@ -4,7 +4,8 @@
 # outputs at scales 1 and 2 (1920x1080 and 3840x2160, both 1920x1080 logical).
 # For each: F9 in the main window to every overlay shown (the picker's debug line "overlays
 # shown", time-stamped by Qt's message pattern against the moment the virtual keyboard's F9 was
-# handled by sway), and `tintwell --pick` from its start to the same line; the floor in the same
+# handled by sway; a fresh program each time), and `tintwell --pick` from its start to the same
+# line; the floor in the same
 # run: grim capturing the same outputs (one grim per output, all at once, PPM to nowhere). Peak
 # memory: the program's VmHWM before its first F9 and after the picks. Where a wlroots desktop
 # portal is installed (scripts/install-deps.sh portal), the portal route's F9 to a usable
@@ -141,27 +142,29 @@ def main_window(desk, program):
 
 
 def f9_ms(desk, devices, outputs, env):
-    """Median F9 to overlays shown over RUNS picks in one program, each ended by Esc; the
-    program's peak memory before the first and after the last."""
-    program = Program([], env)
-    try:
-        main_window(desk, program)
-        # The window settles (its first frames, fonts) before the peak is read.
-        time.sleep(1)
-        before = program.hwm_mib()
-        times = []
-        for _ in range(RUNS):
-            since = len(program.lines)
+    """Median F9 to overlays shown over RUNS programs, a fresh one each time (the first F9 of a
+    session, the one a user waits for longest); the largest peak memory (VmHWM) of a program
+    before its F9, with its window up and settled, and the largest after its overlays were
+    shown and the loupe moved."""
+    times, before, after = [], [], []
+    for _ in range(RUNS):
+        program = Program([], env)
+        try:
+            main_window(desk, program)
+            # The window's first frames and fonts, before the peak is read.
+            time.sleep(0.5)
+            before.append(program.hwm_mib())
             start = time.monotonic()
             devices.send("key F9")
-            shown = program.wait_for("overlays shown", since)
-            times.append((shown - start) * 1000)
-            since = len(program.lines)
+            times.append((program.wait_for("overlays shown", 0) - start) * 1000)
+            o = outputs[-1]
+            for step in range(4):
+                devices.move_to(o.rect[0] + o.rect[2] * (step + 1) / 5, o.rect[1] + 7)
             devices.send("key Escape")
-            program.wait_for("picker closed", since)
-        return statistics.median(times), before, program.hwm_mib()
-    finally:
-        program.stop()
+            after.append(program.hwm_mib())
+        finally:
+            program.stop()
+    return statistics.median(times), max(before), max(after)
 
 
 def pick_start_ms(env):
