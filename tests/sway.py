@@ -10,6 +10,7 @@ The headless backend has no input devices and draws the cursor into what screenc
 read, hence the virtual pointer and keyboard of tests/virtual_input.c and the transparent theme.
 Outputs are made with `swaymsg create_output` and set up by `layout`."""
 import json
+import math
 import os
 import pwd
 import struct
@@ -118,6 +119,34 @@ class Output:
         self.transform = transform
         self.name = None
         self.rect = None
+
+    @property
+    def drawn_scale(self):
+        """The scale swaybg draws the output's picture at: sway tells clients the next whole
+        number above a fractional scale and scales their buffers down itself."""
+        return math.ceil(self.scale)
+
+    @property
+    def picture_size(self):
+        """The size of the picture the output shows: its device size where the scale is whole
+        (one picture pixel a device pixel, exactly), else its logical size at the drawn scale,
+        which sway scales down by scale / drawn scale: then the colours of neighbouring device
+        pixels still differ, as they would not if a device-sized picture were scaled up and down
+        again."""
+        w, h = self.device_size
+        if float(self.scale).is_integer():
+            return w, h
+        return (round(w / self.scale) * self.drawn_scale,
+                round(h / self.scale) * self.drawn_scale)
+
+    def expected(self, index, x, y):
+        """The colour of device pixel x, y as the picture gives it, and whether it is exact:
+        where the output's scale is fractional, the picture pixel under the device pixel's
+        middle, which sway's filtering blends with its neighbours."""
+        if float(self.scale).is_integer():
+            return pattern(index, x, y), True
+        factor = self.drawn_scale / self.scale
+        return pattern(index, int((x + 0.5) * factor), int((y + 0.5) * factor)), False
 
     @property
     def device_size(self):
@@ -253,7 +282,7 @@ class Sway:
                        key=lambda n: (len(n), n))
         for index, (output, name) in enumerate(zip(outputs, names)):
             output.name = name
-            w, h = output.device_size
+            w, h = output.picture_size
             key = (index, w, h)
             if key not in self.pictures:
                 path = os.path.join(self.folder, f"picture-{index}-{w}x{h}.png")
@@ -293,32 +322,32 @@ class Sway:
         return Picture(result.stdout)
 
     def wait_for_picture(self, index, output):
-        """Waits until grim reads the output's pattern: exactly where its scale is whole (one
-        picture pixel to one device pixel), nearly where it is not (swaybg draws at the next
-        whole scale, which sway scales down). Returns the picture."""
+        """Waits until grim reads the output's picture (see Output.expected): exactly where its
+        scale is whole, nearly where it is not. Returns the picture."""
         width, height = output.device_size
-        exact = float(output.scale).is_integer()
         samples = [(x, y) for x in range(1, width - 1, max(1, width // 17))
                    for y in range(1, height - 1, max(1, height // 13))]
         last = []
+
+        def wrong(picture, x, y):
+            want, exact = output.expected(index, x, y)
+            got = picture.pixel(x, y)
+            if exact:
+                return got != want
+            # Blending across the pattern's wrap from 255 to 0 may give anything.
+            return (want[0] % 256 not in (0, 1, 254, 255) and want[1] not in (0, 1, 254, 255)
+                    and any(abs(a - b) > 6 for a, b in zip(got, want)))
 
         def shown():
             picture = self.grim(output)
             if (picture.width, picture.height) != (width, height):
                 last[:] = [f"grim reads {picture.width}x{picture.height}"]
                 return None
-            if exact:
-                wrong = [(x, y) for x, y in samples
-                         if picture.pixel(x, y) != pattern(index, x, y)]
-            else:
-                wrong = [(x, y) for x, y in samples
-                         if any(abs(a - b) > 6 for a, b in
-                                zip(picture.pixel(x, y), pattern(index, x, y)))
-                         and x % 256 not in (0, 255) and y % 256 not in (0, 255)]
-            if wrong:
-                x, y = wrong[0]
-                last[:] = [f"{len(wrong)} of {len(samples)} samples differ, e.g. {x},{y}: "
-                           f"{picture.pixel(x, y)} for {pattern(index, x, y)}"]
+            bad = [(x, y) for x, y in samples if wrong(picture, x, y)]
+            if bad:
+                x, y = bad[0]
+                last[:] = [f"{len(bad)} of {len(samples)} samples differ, e.g. {x},{y}: "
+                           f"{picture.pixel(x, y)} for {output.expected(index, x, y)[0]}"]
                 return None
             return picture
 
