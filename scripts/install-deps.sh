@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-qpa-plugins qt6-wayland libgl-dev libfontconfig-dev libxcb1-dev
   xvfb xdotool xclip x11-utils x11-apps imagemagick openbox x11-xserver-utils
   weston wl-clipboard xwayland
+  libwayland-dev wayland-protocols libxkbcommon-dev
   dpkg-dev file lintian man-db
   desktop-file-utils appstream fonts-dejavu-core fonts-noto-mono
   python3
