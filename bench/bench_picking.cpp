@@ -10,7 +10,7 @@
 #include "Main.h"
 #include "MainLayout.h"
 #include "PaintBox.h"
-#include "x11/Loupe.h"
+#include "Loupe.h"
 #include "x11/ScreenPickerOverlay.h"
 
 #include "RunBenchmarks.h"

@@ -8,7 +8,7 @@
 #include "Texts.h"
 #include "Toolz.h"
 #include "WindowTestSupport.h"
-#include "x11/Loupe.h"
+#include "Loupe.h"
 #include "x11/OverlayColorPicker.h"
 #include "x11/ScreenPickerOverlay.h"
 
