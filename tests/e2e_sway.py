@@ -152,10 +152,12 @@ class Program:
     def finish(self):
         """Waits for the end: (exit code, standard output, standard error's lines other than
         the picker's debug lines)."""
+        # Not communicate(): it would read standard error too, beside the reader.
         try:
-            out, _ = self.proc.communicate(timeout=TIMEOUT)
+            self.proc.wait(TIMEOUT)
         except subprocess.TimeoutExpired:
             raise Failure(f"the program did not end; it said {self.lines}")
+        out = self.proc.stdout.read()
         self.reader.join(TIMEOUT)
         said = [line for line in self.lines if not line.startswith(DEBUG_CATEGORY + ":")]
         return self.proc.returncode, out.decode(errors="replace"), said
