@@ -324,7 +324,11 @@ QString helpText()
                "  --version            show the version and exit\n"
                "  --                   end of the options: no argument after it is one\n"
                "\n"
-               "A value that starts with \"-\" is given with \"=\": --screenshot=-h.png.\n")
+               "A value that starts with \"-\" is given with \"=\": --screenshot=-h.png.\n"
+               "\n"
+               "Environment: TINTWELL_PICKER=wlroots, portal or x11 forces the way a colour is\n"
+               "picked from the screen (the compositor's wlroots protocols, the desktop portal,\n"
+               "the X server); unset, the program chooses.\n")
         .arg(Texts::text(Texts::ApplicationTitle, true));
 }
 

@@ -10,6 +10,7 @@
 #include "CommandLinePick.h"
 #include "DisplayCheck.h"
 #include "MessageBoxService.h"
+#include "PickerRoute.h"
 #include "ScreenPicking.h"
 #include "Screenshot.h"
 #include "StandardStreams.h"
@@ -227,6 +228,13 @@ int main(int argc, char* argv[])
                 DisplayCheck::environment(options.qtArgumentCount, argv));
             !problem.isEmpty()) {
             printError(problem);
+            return 1;
+        }
+        // A way of picking that is named but does not exist is said at once, not at the first
+        // pick.
+        if (const ScreenPicking::ForcedRoute route = ScreenPicking::forcedRoute();
+            !route.error.isEmpty()) {
+            printError(route.error);
             return 1;
         }
         warnAboutUnknownOptions(options);

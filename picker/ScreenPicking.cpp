@@ -1,8 +1,11 @@
 #include "ScreenPicking.h"
 
+#include "PickerRoute.h"
 #include "Texts.h"
 #include "Toolz.h"
 #include "portal/PortalColorPicker.h"
+#include "wlroots/WaylandDisplay.h"
+#include "wlroots/WlrootsColorPicker.h"
 #include "x11/OverlayColorPicker.h"
 
 #include "ApplicationTitle.h"
@@ -40,9 +43,25 @@ std::unique_ptr<ScreenPicking::ScreenColorPicker> makePicker()
     if (const Factory& factory = installedFactory())
         return factory();
     // Inside a Wayland session the X server is XWayland, which shows other programs' windows
-    // to an X11 program as black: only the portal can read them.
-    if (platform::readableX11Screen())
+    // to an X11 program as black: there only the compositor can copy the screen, through
+    // wlroots' screencopy where it offers it (the X11 program too, on a connection of its
+    // own), else through the desktop portal.
+    const ForcedRoute forced = forcedRoute();
+    const bool readableX11 = platform::readableX11Screen();
+    std::unique_ptr<WaylandDisplay> display;
+    QString why;
+    if (forced.route ? *forced.route == Route::Wlroots : !readableX11) {
+        display = WaylandDisplay::open(
+            waylandDisplayName(qgetenv("WAYLAND_DISPLAY"), platform::xwaylandServer()), &why);
+    }
+    switch (chooseRoute(forced.route, readableX11, display != nullptr)) {
+    case Route::X11:
         return std::make_unique<OverlayColorPicker>();
+    case Route::Wlroots:
+        return std::make_unique<WlrootsColorPicker>(std::move(display), why);
+    case Route::Portal:
+        break;
+    }
     return std::make_unique<ScreenPicking::PortalColorPicker>();
 }
 

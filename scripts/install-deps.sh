@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Tintwell need, and only those that are
 # missing; when none is, it says nothing and takes well under a second. Extra package groups can
-# be named as arguments: bench, format, fuzz, leak.
+# be named as arguments: bench, format, fuzz, leak, portal (a real wlroots desktop portal, which
+# bench/sway_pick.sh times where it is installed; no test may meet it).
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-qpa-plugins qt6-wayland libgl-dev libfontconfig-dev libxcb1-dev
   xvfb xdotool xclip x11-utils x11-apps imagemagick openbox x11-xserver-utils
   weston wl-clipboard xwayland
+  sway swaybg grim wayland-utils libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev
   dpkg-dev file lintian man-db
   desktop-file-utils appstream fonts-dejavu-core fonts-noto-mono
   python3
@@ -22,6 +24,7 @@ for group in "$@"; do
     format) packages+=(clang-format) ;;
     fuzz) packages+=(clang); fuzz=1 ;;
     leak) packages+=(valgrind) ;;
+    portal) packages+=(xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk slurp pipewire) ;;
     *) echo "install-deps: unknown package group '$group'" >&2; exit 2 ;;
   esac
 done

@@ -2,13 +2,13 @@
 // pick applied with one refresh, cancels and failures that change nothing, and the X11 overlay
 // with its loupe driven offscreen over a capture of known colours.
 #include "Announcer.h"
+#include "Loupe.h"
 #include "Main.h"
 #include "PaintBox.h"
 #include "ScreenPicking.h"
 #include "Texts.h"
 #include "Toolz.h"
 #include "WindowTestSupport.h"
-#include "x11/Loupe.h"
 #include "x11/OverlayColorPicker.h"
 #include "x11/ScreenPickerOverlay.h"
 

@@ -134,12 +134,24 @@ void OverlayColorPicker::start()
     unpainted_ = int(captures.size());
     grabbed_ = false;
     grabRefused_.invalidate();
+    // The screens' device pixels are the X screen's, whatever scale each screen has: at mixed
+    // scales too, the loupe shows the neighbouring screen's real pixels.
+    std::vector<PickerDesktop::Monitor> monitors;
+    std::vector<QScreen*> screens;
+    for (const auto& [screen, image] : captures) {
+        screens.push_back(screen);
+        // A screen's top-left corner is the same in device and logical pixels.
+        monitors.push_back({screen->geometry().topLeft(), screen->devicePixelRatio(), image});
+    }
+    desktop_ = std::make_shared<PickerDesktop>(std::move(monitors));
     QScreen* pointerScreen = QGuiApplication::screenAt(QCursor::pos());
-    for (auto& [screen, image] : captures) {
-        auto* overlay = new ScreenPickerOverlay(screen, image);
+    if (pointerScreen)
+        desktop_->setHotSpot(ScreenPickerOverlay::logicalPointerAt(pointerScreen));
+    captures.clear();
+    for (int i = 0; i < desktop_->monitorCount(); ++i) {
+        QScreen* screen = screens.at(std::size_t(i));
+        auto* overlay = new ScreenPickerOverlay(screen, desktop_, i);
         overlays_.push_back(overlay);
-        if (screen == pointerScreen)
-            active_ = overlay;
         connect(overlay, &ScreenPickerOverlay::picked, this, [this](QRgb colour) {
             finish();
             emit picked(colour);
@@ -165,22 +177,15 @@ void OverlayColorPicker::start()
             if (active_)
                 active_->handleKey(event);
         });
-        overlay->setCrossing([this](QPoint desktopDevice) { return cross(desktopDevice); });
+        overlay->setChanged([this] { desktopChanged(); });
     }
     // The screen whose pixels hold the pointer, from its exact position: at a fractional scale
-    // the logical one may name the neighbour at the edge.
-    for (ScreenPickerOverlay* overlay : overlays_) {
-        if (overlay->colourAtHotSpot()) {
-            active_ = overlay;
-            break;
-        }
-    }
-    // The pointer on no screen (a part of the X screen no monitor shows): the first one.
-    if (!active_)
-        active_ = overlays_.front();
+    // the logical one may name the neighbour at the edge. The pointer on no screen (a part of
+    // the X screen no monitor shows): the first one.
+    const int hot = desktop_->hotMonitor();
+    active_ = overlays_.at(std::size_t(std::max(hot, 0)));
     for (ScreenPickerOverlay* overlay : overlays_)
-        overlay->setLoupeShown(overlay == active_);
-    shareDesktop(captures);
+        overlay->refresh();
     for (ScreenPickerOverlay* overlay : overlays_)
         overlay->show();
     stackOverlays();
@@ -218,63 +223,17 @@ void OverlayColorPicker::stackOverlays()
         (*overlay)->raise();
 }
 
-void OverlayColorPicker::shareDesktop(const std::vector<std::pair<QScreen*, QImage>>& captures)
-{
-    desktop_ = QImage();
-    if (overlays_.size() < 2)
-        return;
-    // The screens' device pixels are the X screen's, whatever scale each screen has: at mixed
-    // scales too, the loupe shows the neighbouring screen's real pixels.
-    // Made the first time a loupe reaches past its screen: most picks never need it.
-    std::vector<QImage> images;
-    for (const auto& capture : captures)
-        images.push_back(capture.second);
-    const auto desktop = [this, images]() -> std::pair<QImage, QPoint> {
-        if (desktop_.isNull()) {
-            QRect bounds;
-            for (const ScreenPickerOverlay* overlay : overlays_)
-                bounds |= overlay->deviceArea();
-            desktopCorner_ = bounds.topLeft();
-            desktop_ = QImage(bounds.size(), QImage::Format_ARGB32);
-            if (desktop_.isNull())
-                return {};
-            desktop_.fill(Qt::transparent);
-            QPainter painter(&desktop_);
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            for (std::size_t i = 0; i < overlays_.size() && i < images.size(); ++i) {
-                QImage image = images[i];
-                image.setDevicePixelRatio(1);
-                painter.drawImage(overlays_[i]->deviceArea().topLeft() - desktopCorner_, image);
-            }
-        }
-        return {desktop_, desktopCorner_};
-    };
-    for (ScreenPickerOverlay* overlay : overlays_)
-        overlay->setDesktop(desktop);
-}
-
 void OverlayColorPicker::activate(ScreenPickerOverlay* overlay)
 {
-    if (overlay == active_)
-        return;
-    if (active_)
-        active_->setLoupeShown(false);
     active_ = overlay;
-    active_->setLoupeShown(true);
 }
 
-bool OverlayColorPicker::cross(QPoint desktopDevice)
+void OverlayColorPicker::desktopChanged()
 {
-    for (ScreenPickerOverlay* overlay : overlays_) {
-        // Only to pixels that a monitor shows: never past the X screen's edge.
-        const QRect area = overlay->deviceArea();
-        if (overlay != active_ && overlay->shownArea().contains(desktopDevice)) {
-            activate(overlay);
-            overlay->moveHotSpotAndPointer(desktopDevice - area.topLeft());
-            return true;
-        }
-    }
-    return false;
+    for (ScreenPickerOverlay* overlay : overlays_)
+        overlay->refresh();
+    if (const int hot = desktop_->hotMonitor(); hot >= 0)
+        activate(overlays_.at(std::size_t(hot)));
 }
 
 void OverlayColorPicker::tryGrab()
@@ -310,7 +269,7 @@ void OverlayColorPicker::finish()
     busy_ = false;
     grabRetry_.stop();
     active_ = nullptr;
-    desktop_ = QImage();
+    desktop_.reset();
     for (ScreenPickerOverlay* overlay : overlays_) {
         overlay->releaseInput();
         overlay->hide();

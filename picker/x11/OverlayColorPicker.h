@@ -5,6 +5,7 @@
 // carry the hot spot on across screens. Keyboard and pointer are grabbed as the overlays open;
 // when another program holds either, the pick fails after a few tries. A screen that cannot be
 // captured hands the pick to the desktop portal.
+#include "PickerDesktop.h"
 #include "ScreenColorPicker.h"
 
 #include <QElapsedTimer>
@@ -51,18 +52,17 @@ private:
     void finish();
     void startFallback();
     void activate(ScreenPickerOverlay* overlay);
-    bool cross(QPoint desktopDevice);
+    // After an overlay changed the shared desktop: every overlay redraws, and the one that
+    // shows the hot spot takes the keys.
+    void desktopChanged();
     void stackOverlays();
     void tryGrab();
-    // One picture of the whole desktop for the loupes, so that near a screen's edge they show
-    // the neighbouring screen; pixels on no screen are transparent. Made on first use.
-    void shareDesktop(const std::vector<std::pair<QScreen*, QImage>>& captures);
 
     Capture capture_;
+    // The rules of the pick, shared by its overlays.
+    std::shared_ptr<PickerDesktop> desktop_;
     std::vector<ScreenPickerOverlay*> overlays_;
     ScreenPickerOverlay* active_ = nullptr;
-    QImage desktop_;
-    QPoint desktopCorner_;
     int unpainted_ = 0;
     std::unique_ptr<ScreenPicking::ScreenColorPicker> fallback_;
     bool busy_ = false;

@@ -1,6 +1,5 @@
 #include "ScreenPickerOverlay.h"
 
-#include "Loupe.h"
 #include "ScreenPicking.h"
 #include "Texts.h"
 #include "Toolz.h"
@@ -48,9 +47,6 @@ xcb_connection_t* x11Connection()
 // it a few times a second at most.
 constexpr int AnnounceDelayMs = 300;
 
-// The wheel's angleDelta of one notch; a high-resolution wheel or a touchpad sends fractions.
-constexpr int WheelStep = 120;
-
 // Warps whose reports are still awaited, and pointer events seen but not yet delivered, at
 // most.
 constexpr std::size_t MaxPendingWarps = 256;
@@ -83,6 +79,21 @@ constexpr std::uint16_t XiButtonRelease = 5;
 constexpr std::uint16_t XiMotion = 6;
 // The bytes of an XInput 2 pointer event past its first 32, up to and including eventY.
 constexpr std::uint32_t XiPointerTail = offsetof(XiPointerEvent, eventY) + 4 - 36;
+
+} // namespace
+
+QPoint ScreenPickerOverlay::logicalPointerAt(QScreen* screen)
+{
+    // Where X11 is not there to ask, the logical position is the best there is; the X
+    // server's own position replaces it once read.
+    const QPoint origin = screen->geometry().topLeft();
+    const QPointF local = QCursor::pos(screen) - origin;
+    const qreal scale = screen->devicePixelRatio();
+    return origin + QPoint(int(std::floor(local.x() * scale + 0.5)),
+                           int(std::floor(local.y() * scale + 0.5)));
+}
+
+namespace {
 
 int fromFixed1616(std::int32_t value)
 {
@@ -138,10 +149,35 @@ private:
     std::uint8_t xinput_;
 };
 
+namespace {
+
+std::shared_ptr<PickerDesktop> desktopOfOne(QScreen* screen, const QImage& capture)
+{
+    PickerDesktop::Monitor monitor;
+    if (screen) {
+        // A screen's top-left corner is the same in device and logical pixels.
+        monitor.origin = screen->geometry().topLeft();
+        monitor.scale = screen->devicePixelRatio();
+    }
+    monitor.capture = capture;
+    auto desktop = std::make_shared<PickerDesktop>(std::vector<PickerDesktop::Monitor>{monitor});
+    if (screen)
+        desktop->setHotSpot(ScreenPickerOverlay::logicalPointerAt(screen));
+    return desktop;
+}
+
+} // namespace
+
 ScreenPickerOverlay::ScreenPickerOverlay(QScreen* screen, const QImage& capture)
+    : ScreenPickerOverlay(screen, desktopOfOne(screen, capture), 0)
+{}
+
+ScreenPickerOverlay::ScreenPickerOverlay(QScreen* screen, std::shared_ptr<PickerDesktop> desktop,
+                                         int monitor)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::X11BypassWindowManagerHint),
-      capture_(capture.convertToFormat(QImage::Format_RGB32)), zoom_(Loupe::DefaultZoom)
+      desktop_(std::move(desktop)), monitor_(monitor), capture_(desktop_->monitor(monitor).capture),
+      origin_(desktop_->monitor(monitor).origin), scale_(desktop_->monitor(monitor).scale)
 {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(&overlayAccessible);
@@ -160,28 +196,19 @@ ScreenPickerOverlay::ScreenPickerOverlay(QScreen* screen, const QImage& capture)
     setAccessibleDescription(Texts::text(Texts::PickOverlayDescription, swedish));
     if (screen) {
         setScreen(screen);
-        scale_ = screen->devicePixelRatio();
-        // A screen's top-left corner is the same in device and logical pixels.
-        origin_ = screen->geometry().topLeft();
         // Its size in logical pixels is rounded: the window is made large enough to cover
         // every device pixel of the capture.
         setGeometry(QRect(origin_, QSize(int(std::ceil(capture_.width() / scale_ - 1e-9)),
                                          int(std::ceil(capture_.height() / scale_ - 1e-9))))
                         .united(screen->geometry()));
     }
-    // Shown at one device pixel per captured pixel; reads of pixels ignore the ratio.
-    capture_.setDevicePixelRatio(scale_);
 
     announceTimer_.setSingleShot(true);
     announceTimer_.setInterval(AnnounceDelayMs);
     connect(&announceTimer_, &QTimer::timeout, this, &ScreenPickerOverlay::announceColour);
 
-    shown_ = capture_.rect();
-    if (screen) {
-        // Where X11 is not there to ask, the logical position is the best there is.
-        hot_ = devicePixelAt(QPointF(QCursor::pos(screen) - origin_));
+    if (screen)
         readPointerAndScreen();
-    }
     updateLoupe();
 }
 
@@ -203,7 +230,7 @@ void ScreenPickerOverlay::readPointerAndScreen()
     if (xcb_query_pointer_reply_t* pointer =
             xcb_query_pointer_reply(connection, pointerCookie, nullptr)) {
         if (pointer->same_screen)
-            hot_ = QPoint(pointer->root_x, pointer->root_y) - origin_;
+            desktop_->setHotSpot(QPoint(pointer->root_x, pointer->root_y));
         std::free(pointer);
     }
     if (xcb_get_geometry_reply_t* geometry =
@@ -244,22 +271,22 @@ bool ScreenPickerOverlay::couldBe(QPoint device, QPointF logical) const
 
 void ScreenPickerOverlay::setScreenArea(const QRect& desktopDevice)
 {
-    screenArea_ = desktopDevice.translated(-origin_);
-    shown_ = screenArea_.isNull() ? capture_.rect() : capture_.rect() & screenArea_;
-    updateLoupe();
+    desktop_->setDesktopArea(desktopDevice);
+    changed();
+}
+
+void ScreenPickerOverlay::changed()
+{
+    if (changed_)
+        changed_();
+    else
+        updateLoupe();
 }
 
 QRect ScreenPickerOverlay::windowArea() const
 {
     return {origin_,
             QSize(int(std::lround(width() * scale_)), int(std::lround(height() * scale_)))};
-}
-
-std::optional<QRgb> ScreenPickerOverlay::colourAtHotSpot() const
-{
-    if (!shown_.contains(hot_))
-        return std::nullopt;
-    return capture_.pixel(hot_);
 }
 
 QPoint ScreenPickerOverlay::devicePixelAt(QPointF local) const
@@ -312,78 +339,41 @@ bool ScreenPickerOverlay::followPointer(const QMouseEvent* event)
 
 void ScreenPickerOverlay::setHotSpot(QPoint device)
 {
-    if (device == hot_)
-        return;
-    hot_ = device;
-    updateLoupe();
+    if (desktop_->setHotSpot(origin_ + device))
+        changed();
 }
 
-void ScreenPickerOverlay::moveHotSpotAndPointer(QPoint device)
+void ScreenPickerOverlay::warpPointerToHotSpot()
 {
-    setHotSpot(device);
-    // The pointer follows in device pixels, which logical positions cannot express at a
-    // fractional scale; where there is no X server the hot spot moves alone. A failed warp
-    // leaves the pointer where it was: the pick is the hot spot's all the same.
+    // Where there is no X server the hot spot moves alone. A failed warp leaves the pointer
+    // where it was: the pick is the hot spot's all the same.
     if (xcb_connection_t* connection = x11Connection();
         connection && testAttribute(Qt::WA_WState_Created)) {
+        const QPoint hot = hotSpot();
         xcb_warp_pointer(connection, XCB_NONE, xcb_window_t(winId()), 0, 0, 0, 0,
-                         std::int16_t(hot_.x()), std::int16_t(hot_.y()));
+                         std::int16_t(hot.x()), std::int16_t(hot.y()));
         xcb_flush(connection);
         // A long burst of keys: the oldest reports are dropped rather than kept for ever.
         if (warps_.size() >= MaxPendingWarps)
             warps_.erase(warps_.begin());
-        warps_.push_back(hot_);
+        warps_.push_back(hot);
     }
-}
-
-void ScreenPickerOverlay::setLoupeShown(bool shown)
-{
-    if (shown == loupeShown_)
-        return;
-    loupeShown_ = shown;
-    update(logicalCover(loupeRect_));
-}
-
-void ScreenPickerOverlay::setDesktop(Desktop desktop)
-{
-    desktop_ = std::move(desktop);
-    updateLoupe();
-}
-
-void ScreenPickerOverlay::setZoom(int zoom)
-{
-    if (zoom == zoom_)
-        return;
-    zoom_ = zoom;
-    updateLoupe();
 }
 
 void ScreenPickerOverlay::updateLoupe()
 {
     const QRect previous = loupeRect_;
-    const std::optional<QRgb> colour = colourAtHotSpot();
-    if (!colour) {
-        // No monitor shows the hot spot: no loupe, as nothing there can be picked.
+    // Only the screen that shows the hot spot shows the loupe; none where no monitor shows
+    // it, as nothing there can be picked.
+    const std::optional<QRgb> colour = desktop_->colourAtHotSpot();
+    if (!colour || desktop_->hotMonitor() != monitor_) {
         loupe_ = QImage();
         loupeRect_ = QRect();
     } else {
-        const QString text = ScreenPicking::colourText(*colour);
-        const int half = Loupe::span(zoom_, scale_) / 2;
-        const QRect around(hot_ - QPoint(half, half), hot_ + QPoint(half, half));
-        if (desktop_ && !shown_.contains(around)) {
-            const auto [desktop, corner] = desktop_();
-            // Only the X screen's part of the desktop is shown: beyond it the hatch.
-            loupe_ = Loupe::picture(
-                desktop, hot_ + origin_ - corner, zoom_, scale_, text,
-                screenArea_.isNull() ? QRect() : screenArea_.translated(origin_ - corner));
-        } else {
-            loupe_ = Loupe::picture(capture_, hot_, zoom_, scale_, text, shown_);
-        }
-        // Whole on the part of the screen that is shown.
-        loupeRect_ = Loupe::placement(hot_ - shown_.topLeft(), loupe_.size(), shown_.size(), scale_)
-                         .translated(shown_.topLeft());
+        loupe_ = desktop_->loupePicture(ScreenPicking::colourText(*colour));
+        loupeRect_ = desktop_->loupePlace(loupe_.size()).translated(-origin_);
     }
-    if (!loupeShown_)
+    if (previous == loupeRect_ && loupeRect_.isNull())
         return;
     if (!previous.isNull())
         update(logicalCover(previous));
@@ -400,21 +390,10 @@ QRect ScreenPickerOverlay::logicalCover(const QRect& device) const
 
 void ScreenPickerOverlay::nudge(QPoint by)
 {
-    const QPoint target = hot_ + by;
-    if (!shown_.contains(target) && crossing_ && crossing_(origin_ + target))
+    if (!desktop_->nudge(by))
         return;
-    const auto held = [target](const QRect& area) {
-        if (area.isNull())
-            return target;
-        return QPoint(std::clamp(target.x(), area.left(), std::max(area.left(), area.right())),
-                      std::clamp(target.y(), area.top(), std::max(area.top(), area.bottom())));
-    };
-    // From a shown pixel the keys stop where shown pixels end. From a place no monitor shows,
-    // the pointer moves on over the X screen, until it reaches a monitor.
-    const QPoint to = shown_.contains(hot_) ? held(shown_) : held(screenArea_);
-    if (to == hot_)
-        return;
-    moveHotSpotAndPointer(to);
+    warpPointerToHotSpot();
+    changed();
     announceTimer_.start();
 }
 
@@ -442,7 +421,7 @@ void ScreenPickerOverlay::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), capture_);
-    if (loupeShown_ && !loupeRect_.isNull() && event->region().intersects(logicalCover(loupeRect_)))
+    if (!loupeRect_.isNull() && event->region().intersects(logicalCover(loupeRect_)))
         painter.drawImage(QPointF(loupeRect_.x() / scale_, loupeRect_.y() / scale_), loupe_);
     painter.end();
     emit painted(event->region());
@@ -476,17 +455,8 @@ void ScreenPickerOverlay::mouseReleaseEvent(QMouseEvent* event)
 
 void ScreenPickerOverlay::wheelEvent(QWheelEvent* event)
 {
-    const int turn = event->angleDelta().y();
-    // A turn the other way starts afresh.
-    if ((turn > 0 && wheelTurn_ < 0) || (turn < 0 && wheelTurn_ > 0))
-        wheelTurn_ = 0;
-    wheelTurn_ += turn;
-    int zoom = zoom_;
-    for (; wheelTurn_ >= WheelStep; wheelTurn_ -= WheelStep)
-        zoom = Loupe::nextZoom(zoom, 1);
-    for (; wheelTurn_ <= -WheelStep; wheelTurn_ += WheelStep)
-        zoom = Loupe::nextZoom(zoom, -1);
-    setZoom(zoom);
+    if (desktop_->wheel(event->angleDelta().y()))
+        changed();
 }
 
 void ScreenPickerOverlay::keyPressEvent(QKeyEvent* event)

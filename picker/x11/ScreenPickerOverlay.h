@@ -1,15 +1,15 @@
 #pragma once
-// One screen frozen as it was captured, covering that screen, with the loupe following the
-// pointer. Everything it works with is in the capture's device pixels, so a pick is the captured
-// pixel under the hot spot at any display scale.
-//
-// A pick reports only a pixel that a monitor shows: one inside this screen's capture and inside
-// the X screen (RandR lets a monitor reach past the X screen's edge, where nothing is shown). A
-// hot spot anywhere else (the pointer on no monitor) picks nothing, and the pick stays open.
+// One screen frozen as it was captured, covering that screen, with the loupe shown where the
+// hot spot is. The rules of the pick (the hot spot, keys, zoom, what a pick reports, the
+// loupe) are the shared PickerDesktop's; this window paints its monitor's part of it and turns
+// X input into calls on it. Everything it works with is in the capture's device pixels, so a
+// pick is the captured pixel under the hot spot at any display scale.
 //
 // Left click, Enter or Space picks; Esc or a right click cancels; the arrow keys move the
 // pointer by one device pixel (ten with Shift), on to the neighbouring screen at an edge; the
 // wheel zooms the loupe. Keys never reach another window while it is shown.
+#include "PickerDesktop.h"
+
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -26,30 +26,41 @@ class ScreenPickerOverlay : public QWidget
     Q_OBJECT
 
 public:
-    // `capture` is the screen in device pixels; the overlay is placed on `screen`.
+    // `capture` is the screen in device pixels; the overlay is placed on `screen`, alone on a
+    // desktop of its own.
     ScreenPickerOverlay(QScreen* screen, const QImage& capture);
+    // The overlay of `monitor` of a desktop shared with the pick's other overlays.
+    ScreenPickerOverlay(QScreen* screen, std::shared_ptr<PickerDesktop> desktop, int monitor);
     ~ScreenPickerOverlay() override;
 
-    // The device pixel under the hot spot, and the loupe's zoom.
-    [[nodiscard]] QPoint hotSpot() const { return hot_; }
-    // The colour a pick here reports: the captured pixel under the hot spot when a monitor
-    // shows it, else none. Every way of ending a pick asks this.
-    [[nodiscard]] std::optional<QRgb> colourAtHotSpot() const;
-    [[nodiscard]] int zoom() const { return zoom_; }
-    // The loupe's place, in device pixels of the capture; null while the loupe is hidden.
-    [[nodiscard]] QRect loupeRect() const { return loupeShown_ ? loupeRect_ : QRect(); }
+    // The device pixel under the hot spot, relative to this screen, and the loupe's zoom.
+    [[nodiscard]] QPoint hotSpot() const { return desktop_->hotSpot() - origin_; }
+    // The colour a pick reports: the captured pixel under the hot spot when a monitor shows
+    // it, else none. Every way of ending a pick asks this.
+    [[nodiscard]] std::optional<QRgb> colourAtHotSpot() const
+    {
+        return desktop_->colourAtHotSpot();
+    }
+    [[nodiscard]] int zoom() const { return desktop_->zoom(); }
+    // The loupe's place, in device pixels of the capture; null where this screen does not
+    // show the hot spot.
+    [[nodiscard]] QRect loupeRect() const { return loupeRect_; }
     // The loupe's picture as it was last drawn.
     [[nodiscard]] const QImage& loupePicture() const { return loupe_; }
     // The screen's top-left corner on the desktop, and its size, in device pixels.
-    [[nodiscard]] QRect deviceArea() const { return {origin_, capture_.size()}; }
+    [[nodiscard]] QRect deviceArea() const { return desktop_->area(monitor_); }
     // What its window covers, in desktop device pixels: the screen, and at a scale that does
     // not divide the screen's size, one device pixel more to the right and below.
     [[nodiscard]] QRect windowArea() const;
     // The part of it that is on the X screen, which the monitor really shows, on the desktop.
-    [[nodiscard]] QRect shownArea() const { return shown_.translated(origin_); }
+    [[nodiscard]] QRect shownArea() const { return desktop_->shownArea(monitor_); }
     // The X screen in desktop device pixels; read from the X server, or the capture's own area
     // where there is none.
     void setScreenArea(const QRect& desktopDevice);
+
+    // The pointer's desktop device pixel on `screen` from Qt's logical position of it, until
+    // the X server's own is read.
+    [[nodiscard]] static QPoint logicalPointerAt(QScreen* screen);
 
     // The device pixel of a point of the overlay, in logical coordinates.
     [[nodiscard]] QPoint devicePixelAt(QPointF local) const;
@@ -58,30 +69,27 @@ public:
     // where it was seen on its way in, as Qt's logical position may be rounded.
     [[nodiscard]] QPoint devicePixelOf(const QMouseEvent* event);
 
-    // Moves the hot spot to a device pixel and the loupe with it. The pointer's position is
-    // taken as it is, on a monitor or not; the arrow keys keep to shown pixels themselves.
+    // Moves the hot spot to a device pixel of this screen and the loupe with it. The pointer's
+    // position is taken as it is, on a monitor or not; the arrow keys keep to shown pixels
+    // themselves.
     void setHotSpot(QPoint device);
-    // The same, and the pointer follows.
-    void moveHotSpotAndPointer(QPoint device);
+    // The pointer goes to the hot spot, in device pixels, which logical positions cannot
+    // express at a fractional scale.
+    void warpPointerToHotSpot();
 
     // Tells a screen reader the colour at the hot spot after a short wait, as after a key.
     void announceColourSoon() { announceTimer_.start(); }
-    // The loupe is drawn on one screen only, the one the pointer is on.
-    void setLoupeShown(bool shown);
-    // The whole desktop, for the loupe near this screen's edge, so that it shows the
-    // neighbouring screen there: a picture (transparent where no screen is) and the desktop
-    // device pixel at its top-left. Asked for only when the loupe reaches past this screen.
-    using Desktop = std::function<std::pair<QImage, QPoint>()>;
-    void setDesktop(Desktop desktop);
+    // Redraws the loupe after the shared desktop changed.
+    void refresh() { updateLoupe(); }
+    // Called after this overlay changed the shared desktop (hot spot, zoom); by default it
+    // redraws itself. The picker redraws all its overlays.
+    void setChanged(std::function<void()> changed) { changed_ = std::move(changed); }
 
     // Where keys go: by default this overlay, else the picker's choice among its overlays.
     void setKeyHandler(std::function<void(QKeyEvent*)> handler)
     {
         keyHandler_ = std::move(handler);
     }
-    // Asked when an arrow key would leave the screen, with the desktop device pixel it goes
-    // to; true when another screen took the hot spot.
-    void setCrossing(std::function<bool(QPoint)> crossing) { crossing_ = std::move(crossing); }
 
     // What a key does on this overlay.
     void handleKey(QKeyEvent* event);
@@ -120,21 +128,19 @@ private:
     void seen(std::uint32_t time, QPoint device);
     // Whether an event's logical position can stand for a device position.
     [[nodiscard]] bool couldBe(QPoint device, QPointF logical) const;
-    void setZoom(int zoom);
     void nudge(QPoint by);
+    void changed();
     void pick();
     void updateLoupe();
     void announceColour();
     // The logical rectangle that covers a rectangle of device pixels.
     [[nodiscard]] QRect logicalCover(const QRect& device) const;
 
+    std::shared_ptr<PickerDesktop> desktop_;
+    int monitor_ = 0;
+    // The monitor's capture, as it is shown, and its top-left corner on the desktop.
     QImage capture_;
-    Desktop desktop_;
     QPoint origin_;
-    // The X screen (null while unknown), and the part of the capture on it, in this screen's
-    // device pixels.
-    QRect screenArea_;
-    QRect shown_;
     // Where warps of the pointer went that the X server has not reported back yet.
     std::vector<QPoint> warps_;
     // The device positions of this window's pointer events, read from the X server's events
@@ -146,18 +152,13 @@ private:
         QPoint device;
     };
     std::deque<Seen> seen_;
-    // The wheel's turn not yet spent on a zoom step (angleDelta units, 120 a step).
-    int wheelTurn_ = 0;
     qreal scale_ = 1;
-    QPoint hot_;
-    int zoom_;
     QImage loupe_;
     QRect loupeRect_;
-    bool loupeShown_ = true;
     bool leftPressed_ = false;
     bool pointerGrabbed_ = false;
     std::function<void(QKeyEvent*)> keyHandler_;
-    std::function<bool(QPoint)> crossing_;
+    std::function<void()> changed_;
     // The colour under the hot spot is told a short while after the last arrow key.
     QTimer announceTimer_;
 };

@@ -18,7 +18,7 @@ inline constexpr int DefaultZoom = 10;
 // From this zoom on, a faint grid separates the pixels.
 inline constexpr int GridZoom = 8;
 
-// The next zoom level in the wheel's direction (`steps` > 0 zooms in), held at the ends.
+// The zoom level `steps` levels on from `zoom` (`steps` > 0 zooms in), held at the ends.
 [[nodiscard]] int nextZoom(int zoom, int steps);
 
 // How many screen pixels the loupe shows across at a display scale: odd, so the hot spot is

@@ -70,7 +70,9 @@ int nextZoom(int zoom, int steps)
 {
     const auto* at = std::lower_bound(std::begin(Zooms), std::end(Zooms), zoom);
     auto index = int(std::distance(std::begin(Zooms), at));
-    index = std::clamp(index + (steps > 0 ? 1 : steps < 0 ? -1 : 0), 0, int(std::size(Zooms)) - 1);
+    const int levels = int(std::size(Zooms));
+    // Clamped first, so that no count of steps overflows the sum.
+    index = std::clamp(index + std::clamp(steps, -levels, levels), 0, levels - 1);
     return Zooms[index];
 }
 
