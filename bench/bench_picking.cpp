@@ -7,10 +7,10 @@
 // overlay with the repaint of its loupe: each must cost no more than one pick in the window.
 #include "ClientArea.h"
 #include "ImageControl.h"
+#include "Loupe.h"
 #include "Main.h"
 #include "MainLayout.h"
 #include "PaintBox.h"
-#include "Loupe.h"
 #include "x11/ScreenPickerOverlay.h"
 
 #include "RunBenchmarks.h"

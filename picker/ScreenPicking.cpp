@@ -41,7 +41,7 @@ std::unique_ptr<ScreenPicking::ScreenColorPicker> makePicker()
         return factory();
     // Inside a Wayland session the X server is XWayland, which shows other programs' windows
     // to an X11 program as black: only the portal can read them.
-    if (platform::readableX11Screen())
+    if (platform::readableX11Screen(OverlayColorPicker::serverHasXwaylandExtension()))
         return std::make_unique<OverlayColorPicker>();
     return std::make_unique<ScreenPicking::PortalColorPicker>();
 }

@@ -2,13 +2,13 @@
 // pick applied with one refresh, cancels and failures that change nothing, and the X11 overlay
 // with its loupe driven offscreen over a capture of known colours.
 #include "Announcer.h"
+#include "Loupe.h"
 #include "Main.h"
 #include "PaintBox.h"
 #include "ScreenPicking.h"
 #include "Texts.h"
 #include "Toolz.h"
 #include "WindowTestSupport.h"
-#include "Loupe.h"
 #include "x11/OverlayColorPicker.h"
 #include "x11/ScreenPickerOverlay.h"
 
@@ -846,7 +846,8 @@ void tst_ScreenPick::arrowKeysAnnounceColour()
     QTRY_COMPARE(said.size(), 1);
     QCOMPARE(said.front().first, overlay);
     QCOMPARE(said.front().second, QStringLiteral("Colour ") + Toolz::WriteHexCode(105, 100, 0));
-    QTest::qWait(400);
+    // Told once: nothing more is on its way once the keys have stopped.
+    QVERIFY(!overlay->announcePending());
     QCOMPARE(said.size(), 1);
 
     ScreenPicking::setColourFormat(
