@@ -47,12 +47,15 @@ std::unique_ptr<ScreenPicking::ScreenColorPicker> makePicker()
     // wlroots' screencopy where it offers it (the X11 program too, on a connection of its
     // own), else through the desktop portal.
     const ForcedRoute forced = forcedRoute();
-    const bool readableX11 = platform::readableX11Screen();
+    const bool xwaylandExtension = OverlayColorPicker::serverHasXwaylandExtension();
+    const bool readableX11 = platform::readableX11Screen(xwaylandExtension);
     std::unique_ptr<WaylandDisplay> display;
     QString why;
     if (forced.route ? *forced.route == Route::Wlroots : !readableX11) {
-        display = WaylandDisplay::open(
-            waylandDisplayName(qgetenv("WAYLAND_DISPLAY"), platform::xwaylandServer()), &why);
+        display =
+            WaylandDisplay::open(waylandDisplayName(qgetenv("WAYLAND_DISPLAY"),
+                                                    platform::xwaylandServer(xwaylandExtension)),
+                                 &why);
     }
     switch (chooseRoute(forced.route, readableX11, display != nullptr)) {
     case Route::X11:

@@ -29,25 +29,27 @@ bool insideWaylandSession()
     return insideWaylandSession(qgetenv("WAYLAND_DISPLAY"), qgetenv("XDG_SESSION_TYPE"));
 }
 
-bool xwaylandServer(const QStringList& screenNames)
+bool xwaylandServer(const QStringList& screenNames, bool xwaylandExtension)
 {
-    return std::any_of(screenNames.begin(), screenNames.end(),
+    return xwaylandExtension ||
+           std::any_of(screenNames.begin(), screenNames.end(),
                        [](const QString& name) { return name.startsWith(u"XWAYLAND"); });
 }
 
-bool xwaylandServer()
+bool xwaylandServer(bool xwaylandExtension)
 {
     if (displayServer() != DisplayServer::X11)
         return false;
     QStringList names;
     for (const QScreen* screen : QGuiApplication::screens())
         names << screen->name();
-    return xwaylandServer(names);
+    return xwaylandServer(names, xwaylandExtension);
 }
 
-bool readableX11Screen()
+bool readableX11Screen(bool xwaylandExtension)
 {
-    return displayServer() == DisplayServer::X11 && !insideWaylandSession() && !xwaylandServer();
+    return displayServer() == DisplayServer::X11 && !insideWaylandSession() &&
+           !xwaylandServer(xwaylandExtension);
 }
 
 } // namespace platform

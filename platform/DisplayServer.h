@@ -20,13 +20,15 @@ enum class DisplayServer {
                                         const QByteArray& sessionType);
 
 // True when the X server is XWayland, recognised from the server itself rather than from the
-// environment (which a systemd unit, cron or `env -i` strips): its RandR outputs, and so the
-// screens, are named XWAYLAND0, XWAYLAND1...
-[[nodiscard]] bool xwaylandServer();
-[[nodiscard]] bool xwaylandServer(const QStringList& screenNames);
+// environment (which a systemd unit, cron or `env -i` strips): newer servers have an extension
+// named XWAYLAND (and name their outputs after the compositor's, DP-1, eDP-1...); older ones
+// have none, but name their RandR outputs, and so the screens, XWAYLAND0, XWAYLAND1...
+// `xwaylandExtension`: the X server said it has that extension (the X11 picker asks it).
+[[nodiscard]] bool xwaylandServer(bool xwaylandExtension);
+[[nodiscard]] bool xwaylandServer(const QStringList& screenNames, bool xwaylandExtension);
 
 // X11 where the screen can be read through the X server: neither inside a Wayland session nor
 // on XWayland.
-[[nodiscard]] bool readableX11Screen();
+[[nodiscard]] bool readableX11Screen(bool xwaylandExtension);
 
 } // namespace platform

@@ -408,6 +408,32 @@ def case_key_burst(binary, display):
                          (400 + dx, 300 + dy), f"scale {scale}, {len(keys)} keys at once")
 
 
+def pointer_is_at(display, x, y):
+    out = xdotool(display, "getmouselocation", "--shell")
+    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    check((int(values["X"]), int(values["Y"])) == (x, y), f"the pointer is not at {x},{y}")
+
+
+def case_move_onto_a_warp(binary, display):
+    """Arrow keys move the pointer with the hot spot; the pointer then moved by hand back onto
+    a pixel a key took it to is a move of the user's, and Enter picks there."""
+    show_pattern(display)
+    for scale in (1, 1.75):
+        pointer_to(display, 400, 300)
+        app = support.App(binary, display, ["--pick"], extra_env={"QT_SCALE_FACTOR": str(scale)})
+        try:
+            wait_for_overlay(display, app.proc.pid)
+            xdotool(display, "key", "--delay", 0, "Right", "Right", "Right")
+            support.eventually(lambda: pointer_is_at(display, 403, 300))
+            pointer_to(display, 401, 300)
+            xdotool(display, "key", "Return")
+            out, _ = app.proc.communicate(timeout=support.TIMEOUT)
+            check_picked((app.proc.returncode, out.decode()), (401, 300),
+                         f"scale {scale}, Right x3 from 400,300, then the pointer to 401,300")
+        finally:
+            app.stop()
+
+
 def case_mixed_scales(binary, _display):
     """Monitors at different scales (1.75 and 1): every device pixel of both monitors is frozen
     (none shows the desktop changing underneath), the loupe at the boundary shows the other
@@ -680,6 +706,7 @@ CASES = {
     "no_monitor": case_no_monitor,
     "outer_edge": case_outer_edge,
     "key_burst": case_key_burst,
+    "move_onto_a_warp": case_move_onto_a_warp,
     "mixed_scales": case_mixed_scales,
     "menu_open_elsewhere": case_menu_open_elsewhere,
 }

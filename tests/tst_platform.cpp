@@ -309,20 +309,33 @@ void tst_Platform::waylandSession()
 void tst_Platform::xwaylandServer_data()
 {
     QTest::addColumn<QStringList>("screens");
+    QTest::addColumn<bool>("extension");
     QTest::addColumn<bool>("xwayland");
-    QTest::newRow("one XWayland output") << QStringList{u"XWAYLAND0"_s} << true;
-    QTest::newRow("two XWayland outputs") << QStringList{u"XWAYLAND0"_s, u"XWAYLAND1"_s} << true;
-    QTest::newRow("RandR outputs of a real card") << QStringList{u"eDP-1"_s, u"HDMI-1"_s} << false;
-    QTest::newRow("Xvfb's screen") << QStringList{u"screen"_s} << false;
-    QTest::newRow("no screens") << QStringList{} << false;
+    QTest::newRow("one XWayland output") << QStringList{u"XWAYLAND0"_s} << false << true;
+    QTest::newRow("two XWayland outputs")
+        << QStringList{u"XWAYLAND0"_s, u"XWAYLAND1"_s} << false << true;
+    QTest::newRow("the second XWayland output alone")
+        << QStringList{u"XWAYLAND1"_s} << false << true;
+    QTest::newRow("an XWayland output beside a card's")
+        << QStringList{u"eDP-1"_s, u"XWAYLAND2"_s} << false << true;
+    QTest::newRow("RandR outputs of a real card")
+        << QStringList{u"eDP-1"_s, u"HDMI-1"_s} << false << false;
+    QTest::newRow("Xvfb's screen") << QStringList{u"screen"_s} << false << false;
+    QTest::newRow("no screens") << QStringList{} << false << false;
+    // Xwayland 23.1 and later names its outputs after the compositor's.
+    QTest::newRow("newer XWayland: the extension, outputs named as the compositor's")
+        << QStringList{u"DP-1"_s, u"eDP-1"_s} << true << true;
+    QTest::newRow("the extension and an XWayland name")
+        << QStringList{u"XWAYLAND0"_s} << true << true;
 }
 
-// XWayland is known by its outputs' names, whatever the environment says.
+// XWayland is known by its extension or its outputs' names, whatever the environment says.
 void tst_Platform::xwaylandServer()
 {
     QFETCH(QStringList, screens);
+    QFETCH(bool, extension);
     QFETCH(bool, xwayland);
-    QCOMPARE(platform::xwaylandServer(screens), xwayland);
+    QCOMPARE(platform::xwaylandServer(screens, extension), xwayland);
 }
 
 void tst_Platform::defaultSysColorsWithoutApplication_data()

@@ -846,7 +846,8 @@ void tst_ScreenPick::arrowKeysAnnounceColour()
     QTRY_COMPARE(said.size(), 1);
     QCOMPARE(said.front().first, overlay);
     QCOMPARE(said.front().second, QStringLiteral("Colour ") + Toolz::WriteHexCode(105, 100, 0));
-    QTest::qWait(400);
+    // Told once: nothing more is on its way once the keys have stopped.
+    QVERIFY(!overlay->announcePending());
     QCOMPARE(said.size(), 1);
 
     ScreenPicking::setColourFormat(

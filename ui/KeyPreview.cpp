@@ -107,11 +107,15 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::ShortcutOverride:
         if (isAlt(event)) {
+            const auto* key = static_cast<const QKeyEvent*>(event);
             if (event->spontaneous()) {
-                // Qt offers it to the parents of its first receiver as a sent event.
-                altOverride_ = event;
+                // Qt offers it to the parents of its first receiver as a sent event, carrying
+                // the X server's time of the key. The bridge's copy is a new event made
+                // without it; the address of the first one tells nothing, as it no longer
+                // exists once delivered and a later event may take its place.
+                altTime_ = key->timestamp();
                 altOnItsWay_ = true;
-            } else if (altOnItsWay_ && event != altOverride_) {
+            } else if (altOnItsWay_ && key->timestamp() != altTime_) {
                 // The same Alt again, handed back by the accessibility bridge after a screen
                 // reader saw it. The menu bar took note of it when it came; a letter that
                 // followed may have been an access key that ran at once and overtook it. Shown

@@ -63,5 +63,6 @@ private:
     // reader, the accessibility bridge holds each key until the reader has seen it and then
     // sends a copy, which Qt offers to the shortcuts, and so to the menu bar, a second time.
     bool altOnItsWay_ = false;
-    const QEvent* altOverride_ = nullptr;
+    // The time the X server gave that Alt, which the copy does not carry.
+    quint64 altTime_ = 0;
 };

@@ -1,6 +1,8 @@
 #include "OverlayColorPicker.h"
 
+#include "RootPixels.h"
 #include "ScreenPickerOverlay.h"
+#include "XcbReply.h"
 #include "portal/PortalColorPicker.h"
 
 #include <QCursor>
@@ -18,15 +20,34 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
 constexpr int GrabRetryMs = 50;
 
+// The visual's channel masks, looked up in the server's list of visuals.
+std::optional<RootPixels::Masks> masksOf(const xcb_setup_t* setup, xcb_visualid_t visual)
+{
+    for (auto screens = xcb_setup_roots_iterator(setup); screens.rem; xcb_screen_next(&screens)) {
+        for (auto depths = xcb_screen_allowed_depths_iterator(screens.data); depths.rem;
+             xcb_depth_next(&depths)) {
+            for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem;
+                 xcb_visualtype_next(&visuals)) {
+                if (visuals.data->visual_id == visual)
+                    return RootPixels::Masks{visuals.data->red_mask, visuals.data->green_mask,
+                                             visuals.data->blue_mask};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 // The screen's part of the root window read in one request, the reply becoming the picture
 // itself: QScreen::grabWindow copies it through a server pixmap, an image and a pixmap, holding
 // a large desktop up to three times at once. Null where the server's pixels are not 32-bit
-// words in this machine's byte order, or the screen reaches past the root window.
+// words in this machine's byte order with a whole byte a channel, or the screen reaches past
+// the root window: Qt's own capture reads those.
 QImage captureRoot(QScreen* screen)
 {
     if (QGuiApplication::platformName() != u"xcb" || !screen->handle())
@@ -46,21 +67,19 @@ QImage captureRoot(QScreen* screen)
         return {};
     // The screen in device pixels, which logical ones cannot always give back exactly.
     const QRect area = screen->handle()->geometry();
-    xcb_get_geometry_reply_t* rootSize =
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, root), nullptr);
-    const bool inside = rootSize && QRect(0, 0, rootSize->width, rootSize->height).contains(area) &&
-                        !area.isEmpty();
-    std::free(rootSize);
-    if (!inside)
+    const XcbReply<xcb_get_geometry_reply_t> rootSize(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, root), nullptr));
+    if (!rootSize || !QRect(0, 0, rootSize->width, rootSize->height).contains(area) ||
+        area.isEmpty())
         return {};
     xcb_generic_error_t* error = nullptr;
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+    XcbReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
         connection,
         xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, std::int16_t(area.x()),
                       std::int16_t(area.y()), std::uint16_t(area.width()),
                       std::uint16_t(area.height()), ~0U),
-        &error);
-    std::free(error);
+        &error));
+    const XcbReply<xcb_generic_error_t> ownedError(error);
     if (!reply)
         return {};
     int bitsPerPixel = 0;
@@ -70,19 +89,14 @@ QImage captureRoot(QScreen* screen)
             bitsPerPixel = formats.data->bits_per_pixel;
     }
     const qsizetype stride = qsizetype(area.width()) * 4;
-    if ((reply->depth != 24 && reply->depth != 32) || bitsPerPixel != 32 ||
-        qsizetype(xcb_get_image_data_length(reply)) < stride * area.height()) {
-        std::free(reply);
+    const std::optional<RootPixels::Masks> masks = masksOf(setup, reply->visual);
+    if ((reply->depth != 24 && reply->depth != 32) || bitsPerPixel != 32 || !masks ||
+        qsizetype(xcb_get_image_data_length(reply.get())) < stride * area.height())
         return {};
-    }
-    // The server leaves the unused top byte as it likes; QImage's RGB32 wants it 0xff, and
-    // painting copies it as alpha where the target has one.
-    auto* pixels = reinterpret_cast<quint32*>(xcb_get_image_data(reply));
-    for (qsizetype i = 0, count = qsizetype(area.width()) * area.height(); i < count; ++i)
-        pixels[i] |= 0xff000000U;
-    QImage image(
-        xcb_get_image_data(reply), area.width(), area.height(), stride, QImage::Format_RGB32,
-        [](void* data) { std::free(data); }, reply);
+    auto* data = xcb_get_image_data(reply.get());
+    xcb_get_image_reply_t* owner = reply.release();
+    QImage image = RootPixels::imageOf(data, area.width(), area.height(), stride, *masks,
+                                       [owner] { std::free(owner); });
     image.setDevicePixelRatio(screen->devicePixelRatio());
     return image;
 }
@@ -101,6 +115,21 @@ OverlayColorPicker::~OverlayColorPicker()
 {
     for (ScreenPickerOverlay* overlay : overlays_)
         delete overlay;
+}
+
+bool OverlayColorPicker::serverHasXwaylandExtension()
+{
+    if (QGuiApplication::platformName() != u"xcb")
+        return false;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return false;
+    static constexpr char name[] = "XWAYLAND";
+    const XcbReply<xcb_query_extension_reply_t> reply(xcb_query_extension_reply(
+        connection, xcb_query_extension(connection, std::uint16_t(sizeof name - 1), name),
+        nullptr));
+    return reply && reply->present;
 }
 
 QImage OverlayColorPicker::captureScreen(QScreen* screen)
@@ -148,9 +177,11 @@ void OverlayColorPicker::start()
     if (pointerScreen)
         desktop_->setHotSpot(ScreenPickerOverlay::logicalPointerAt(pointerScreen));
     captures.clear();
+    // A warp one overlay makes is reported to the overlay the pointer lands on.
+    const auto pointer = std::make_shared<PointerMatch>();
     for (int i = 0; i < desktop_->monitorCount(); ++i) {
         QScreen* screen = screens.at(std::size_t(i));
-        auto* overlay = new ScreenPickerOverlay(screen, desktop_, i);
+        auto* overlay = new ScreenPickerOverlay(screen, desktop_, i, pointer);
         overlays_.push_back(overlay);
         connect(overlay, &ScreenPickerOverlay::picked, this, [this](QRgb colour) {
             finish();

@@ -38,6 +38,10 @@ public:
     // The overlay the pointer is on, which shows the loupe and takes the keys.
     [[nodiscard]] ScreenPickerOverlay* active() const { return active_; }
 
+    // Whether the X server says it has the XWAYLAND extension, which XWayland 23.1 and later
+    // have; false without an X server.
+    [[nodiscard]] static bool serverHasXwaylandExtension();
+
     // The screen as it is now, through the platform's own capture.
     [[nodiscard]] static QImage captureScreen(QScreen* screen);
 

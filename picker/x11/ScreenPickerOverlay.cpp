@@ -5,6 +5,7 @@
 #include "Toolz.h"
 
 #include "DisplayServer.h"
+#include "XcbReply.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QAccessible>
@@ -47,39 +48,6 @@ xcb_connection_t* x11Connection()
 // it a few times a second at most.
 constexpr int AnnounceDelayMs = 300;
 
-// Warps whose reports are still awaited, and pointer events seen but not yet delivered, at
-// most.
-constexpr std::size_t MaxPendingWarps = 256;
-constexpr std::size_t MaxSeenEvents = 256;
-
-// An XInput 2 pointer event (motion, button) as xcb hands it on: the protocol's fields, with
-// xcb's full sequence number put in after the first 32 bytes.
-struct XiPointerEvent
-{
-    std::uint8_t responseType;
-    std::uint8_t extension;
-    std::uint16_t sequence;
-    std::uint32_t length;
-    std::uint16_t eventType;
-    std::uint16_t deviceId;
-    std::uint32_t time;
-    std::uint32_t detail;
-    std::uint32_t root;
-    std::uint32_t event;
-    std::uint32_t child;
-    std::uint32_t fullSequence;
-    std::int32_t rootX;
-    std::int32_t rootY;
-    std::int32_t eventX; // 16.16 fixed point, device pixels
-    std::int32_t eventY;
-};
-static_assert(offsetof(XiPointerEvent, eventX) == 44);
-constexpr std::uint16_t XiButtonPress = 4;
-constexpr std::uint16_t XiButtonRelease = 5;
-constexpr std::uint16_t XiMotion = 6;
-// The bytes of an XInput 2 pointer event past its first 32, up to and including eventY.
-constexpr std::uint32_t XiPointerTail = offsetof(XiPointerEvent, eventY) + 4 - 36;
-
 } // namespace
 
 QPoint ScreenPickerOverlay::logicalPointerAt(QScreen* screen)
@@ -92,15 +60,6 @@ QPoint ScreenPickerOverlay::logicalPointerAt(QScreen* screen)
     return origin + QPoint(int(std::floor(local.x() * scale + 0.5)),
                            int(std::floor(local.y() * scale + 0.5)));
 }
-
-namespace {
-
-int fromFixed1616(std::int32_t value)
-{
-    return int(std::floor(value / 65536.0));
-}
-
-} // namespace
 
 // Reads the device position of each pointer event for the overlay's window as the X server
 // sent it, before Qt turns it into a mouse event.
@@ -116,31 +75,9 @@ public:
         const WId window = overlay_->internalWinId();
         if (!window || eventType != "xcb_generic_event_t")
             return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        switch (event->response_type & 0x7F) {
-        case XCB_GE_GENERIC: {
-            const auto* xi = static_cast<const XiPointerEvent*>(message);
-            if (xinput_ && xi->extension == xinput_ &&
-                std::uint64_t(xi->length) * 4 >= XiPointerTail &&
-                (xi->eventType == XiMotion || xi->eventType == XiButtonPress ||
-                 xi->eventType == XiButtonRelease) &&
-                xi->event == window)
-                overlay_->seen(xi->time,
-                               QPoint(fromFixed1616(xi->eventX), fromFixed1616(xi->eventY)));
-            break;
-        }
-        case XCB_MOTION_NOTIFY:
-        case XCB_BUTTON_PRESS:
-        case XCB_BUTTON_RELEASE: {
-            // The three share their layout.
-            const auto* core = static_cast<const xcb_motion_notify_event_t*>(message);
-            if (core->event == window)
-                overlay_->seen(core->time, QPoint(core->event_x, core->event_y));
-            break;
-        }
-        default:
-            break;
-        }
+        if (const auto event = PointerMatch::decode(message, xinput_);
+            event && event->window == window)
+            overlay_->pointer_->seen(*event);
         return false;
     }
 
@@ -169,15 +106,17 @@ std::shared_ptr<PickerDesktop> desktopOfOne(QScreen* screen, const QImage& captu
 } // namespace
 
 ScreenPickerOverlay::ScreenPickerOverlay(QScreen* screen, const QImage& capture)
-    : ScreenPickerOverlay(screen, desktopOfOne(screen, capture), 0)
+    : ScreenPickerOverlay(screen, desktopOfOne(screen, capture), 0,
+                          std::make_shared<PointerMatch>())
 {}
 
 ScreenPickerOverlay::ScreenPickerOverlay(QScreen* screen, std::shared_ptr<PickerDesktop> desktop,
-                                         int monitor)
+                                         int monitor, std::shared_ptr<PointerMatch> pointer)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::X11BypassWindowManagerHint),
       desktop_(std::move(desktop)), monitor_(monitor), capture_(desktop_->monitor(monitor).capture),
-      origin_(desktop_->monitor(monitor).origin), scale_(desktop_->monitor(monitor).scale)
+      origin_(desktop_->monitor(monitor).origin), scale_(desktop_->monitor(monitor).scale),
+      pointer_(std::move(pointer))
 {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(&overlayAccessible);
@@ -227,23 +166,17 @@ void ScreenPickerOverlay::readPointerAndScreen()
     static constexpr char xinputName[] = "XInputExtension";
     const auto xinputCookie =
         xcb_query_extension(connection, std::uint16_t(sizeof xinputName - 1), xinputName);
-    if (xcb_query_pointer_reply_t* pointer =
-            xcb_query_pointer_reply(connection, pointerCookie, nullptr)) {
-        if (pointer->same_screen)
-            desktop_->setHotSpot(QPoint(pointer->root_x, pointer->root_y));
-        std::free(pointer);
-    }
-    if (xcb_get_geometry_reply_t* geometry =
-            xcb_get_geometry_reply(connection, geometryCookie, nullptr)) {
+    const XcbReply<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(connection, pointerCookie, nullptr));
+    const XcbReply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, geometryCookie, nullptr));
+    const XcbReply<xcb_query_extension_reply_t> extension(
+        xcb_query_extension_reply(connection, xinputCookie, nullptr));
+    if (pointer && pointer->same_screen)
+        desktop_->setHotSpot(QPoint(pointer->root_x, pointer->root_y));
+    if (geometry)
         setScreenArea(QRect(0, 0, geometry->width, geometry->height));
-        std::free(geometry);
-    }
-    std::uint8_t xinput = 0;
-    if (xcb_query_extension_reply_t* extension =
-            xcb_query_extension_reply(connection, xinputCookie, nullptr)) {
-        xinput = extension->present ? extension->major_opcode : 0;
-        std::free(extension);
-    }
+    const std::uint8_t xinput = extension && extension->present ? extension->major_opcode : 0;
     nativePointer_ = std::make_unique<NativePointer>(this, xinput);
     QCoreApplication::instance()->installNativeEventFilter(nativePointer_.get());
 }
@@ -252,21 +185,6 @@ ScreenPickerOverlay::~ScreenPickerOverlay()
 {
     if (nativePointer_ && QCoreApplication::instance())
         QCoreApplication::instance()->removeNativeEventFilter(nativePointer_.get());
-}
-
-void ScreenPickerOverlay::seen(std::uint32_t time, QPoint device)
-{
-    if (seen_.size() >= MaxSeenEvents)
-        seen_.pop_front();
-    seen_.push_back({time, device});
-}
-
-bool ScreenPickerOverlay::couldBe(QPoint device, QPointF logical) const
-{
-    // Qt hands on the device position divided by the scale, as it is or rounded to a whole
-    // logical pixel.
-    return std::abs(device.x() / scale_ - logical.x()) <= 0.5 + 1e-9 &&
-           std::abs(device.y() / scale_ - logical.y()) <= 0.5 + 1e-9;
 }
 
 void ScreenPickerOverlay::setScreenArea(const QRect& desktopDevice)
@@ -296,44 +214,25 @@ QPoint ScreenPickerOverlay::devicePixelAt(QPointF local) const
     return {int(std::floor(local.x() * scale_ + 0.5)), int(std::floor(local.y() * scale_ + 0.5))};
 }
 
+PointerMatch::Delivered ScreenPickerOverlay::matchPointer(const QMouseEvent* event, bool motion)
+{
+    return pointer_->delivered(std::uint32_t(internalWinId()), std::uint32_t(event->timestamp()),
+                               event->position(), origin_, scale_, motion);
+}
+
 QPoint ScreenPickerOverlay::devicePixelOf(const QMouseEvent* event)
 {
-    // Qt delivers the events in the order the X server sent them: the first one seen with the
-    // event's time and a device position that Qt's logical one can stand for is the event's
-    // own. Those before it were never delivered. No question to the server is needed.
-    const QPointF logical = event->position();
-    auto own = std::find_if(seen_.begin(), seen_.end(), [&](const Seen& seen) {
-        return seen.time == event->timestamp() && couldBe(seen.device, logical);
-    });
-    if (own == seen_.end()) {
-        own = std::find_if(seen_.begin(), seen_.end(),
-                           [&](const Seen& seen) { return couldBe(seen.device, logical); });
-    }
-    if (own == seen_.end())
-        return devicePixelAt(logical);
-    const QPoint device = own->device;
-    seen_.erase(seen_.begin(), own + 1);
-    return device;
+    return matchPointer(event, false).device - origin_;
 }
 
 bool ScreenPickerOverlay::followPointer(const QMouseEvent* event)
 {
-    const QPoint device = devicePixelOf(event);
     // The X server reports each warp back as a pointer move, often after further arrow keys
-    // have moved the hot spot on: those reports are not moves of the user's. Where the event's
-    // own device position was not seen, one that its logical position can stand for will do.
-    auto own = std::find(warps_.begin(), warps_.end(), device);
-    if (own == warps_.end()) {
-        const QPointF logical = event->position();
-        own = std::find_if(warps_.begin(), warps_.end(),
-                           [&](QPoint warp) { return couldBe(warp, logical); });
-    }
-    if (own != warps_.end()) {
-        warps_.erase(warps_.begin(), own + 1);
+    // have moved the hot spot on: those reports are not moves of the user's.
+    const PointerMatch::Delivered move = matchPointer(event, true);
+    if (move.echo)
         return false;
-    }
-    warps_.clear();
-    setHotSpot(device);
+    setHotSpot(move.device - origin_);
     return true;
 }
 
@@ -350,13 +249,11 @@ void ScreenPickerOverlay::warpPointerToHotSpot()
     if (xcb_connection_t* connection = x11Connection();
         connection && testAttribute(Qt::WA_WState_Created)) {
         const QPoint hot = hotSpot();
-        xcb_warp_pointer(connection, XCB_NONE, xcb_window_t(winId()), 0, 0, 0, 0,
-                         std::int16_t(hot.x()), std::int16_t(hot.y()));
+        const xcb_void_cookie_t warp =
+            xcb_warp_pointer(connection, XCB_NONE, xcb_window_t(winId()), 0, 0, 0, 0,
+                             std::int16_t(hot.x()), std::int16_t(hot.y()));
         xcb_flush(connection);
-        // A long burst of keys: the oldest reports are dropped rather than kept for ever.
-        if (warps_.size() >= MaxPendingWarps)
-            warps_.erase(warps_.begin());
-        warps_.push_back(hot);
+        pointer_->warped(warp.sequence, desktop_->hotSpot());
     }
 }
 
@@ -435,7 +332,6 @@ void ScreenPickerOverlay::mouseMoveEvent(QMouseEvent* event)
 
 void ScreenPickerOverlay::mousePressEvent(QMouseEvent* event)
 {
-    warps_.clear();
     setHotSpot(devicePixelOf(event));
     emit pointerMoved();
     if (event->button() == Qt::LeftButton)
@@ -520,13 +416,12 @@ bool ScreenPickerOverlay::grabInput()
                             XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW |
                             XCB_EVENT_MASK_LEAVE_WINDOW;
     // Owner events: over any overlay the pointer reports to that overlay, as without a grab.
-    xcb_grab_pointer_reply_t* reply = xcb_grab_pointer_reply(
+    const XcbReply<xcb_grab_pointer_reply_t> reply(xcb_grab_pointer_reply(
         connection,
         xcb_grab_pointer(connection, 1, xcb_window_t(winId()), events, XCB_GRAB_MODE_ASYNC,
                          XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
-        nullptr);
+        nullptr));
     pointerGrabbed_ = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-    std::free(reply);
     if (!pointerGrabbed_) {
         window->setKeyboardGrabEnabled(false);
         return false;

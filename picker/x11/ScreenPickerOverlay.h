@@ -9,6 +9,7 @@
 // pointer by one device pixel (ten with Shift), on to the neighbouring screen at an edge; the
 // wheel zooms the loupe. Keys never reach another window while it is shown.
 #include "PickerDesktop.h"
+#include "x11/PointerMatch.h"
 
 #include <QImage>
 #include <QTimer>
@@ -29,8 +30,10 @@ public:
     // `capture` is the screen in device pixels; the overlay is placed on `screen`, alone on a
     // desktop of its own.
     ScreenPickerOverlay(QScreen* screen, const QImage& capture);
-    // The overlay of `monitor` of a desktop shared with the pick's other overlays.
-    ScreenPickerOverlay(QScreen* screen, std::shared_ptr<PickerDesktop> desktop, int monitor);
+    // The overlay of `monitor` of a desktop shared with the pick's other overlays, and their
+    // pointer matching: a warp one overlay makes may be reported to another.
+    ScreenPickerOverlay(QScreen* screen, std::shared_ptr<PickerDesktop> desktop, int monitor,
+                        std::shared_ptr<PointerMatch> pointer);
     ~ScreenPickerOverlay() override;
 
     // The device pixel under the hot spot, relative to this screen, and the loupe's zoom.
@@ -79,6 +82,8 @@ public:
 
     // Tells a screen reader the colour at the hot spot after a short wait, as after a key.
     void announceColourSoon() { announceTimer_.start(); }
+    // A colour is still to be told: the keys stopped less than a moment ago.
+    [[nodiscard]] bool announcePending() const { return announceTimer_.isActive(); }
     // Redraws the loupe after the shared desktop changed.
     void refresh() { updateLoupe(); }
     // Called after this overlay changed the shared desktop (hot spot, zoom); by default it
@@ -124,10 +129,7 @@ private:
     // A pointer position from a mouse event; false when it is where this overlay's own warp
     // put the pointer, which the hot spot has already gone past or is at.
     bool followPointer(const QMouseEvent* event);
-    // A pointer event for this window, at a device position, on its way in.
-    void seen(std::uint32_t time, QPoint device);
-    // Whether an event's logical position can stand for a device position.
-    [[nodiscard]] bool couldBe(QPoint device, QPointF logical) const;
+    [[nodiscard]] PointerMatch::Delivered matchPointer(const QMouseEvent* event, bool motion);
     void nudge(QPoint by);
     void changed();
     void pick();
@@ -141,18 +143,11 @@ private:
     // The monitor's capture, as it is shown, and its top-left corner on the desktop.
     QImage capture_;
     QPoint origin_;
-    // Where warps of the pointer went that the X server has not reported back yet.
-    std::vector<QPoint> warps_;
-    // The device positions of this window's pointer events, read from the X server's events
-    // before Qt delivers them.
-    std::unique_ptr<NativePointer> nativePointer_;
-    struct Seen
-    {
-        std::uint32_t time;
-        QPoint device;
-    };
-    std::deque<Seen> seen_;
     qreal scale_ = 1;
+    // The X server's own positions of the pointer events, read before Qt delivers them
+    // (nativePointer_), and the warps whose reports may still come.
+    std::shared_ptr<PointerMatch> pointer_;
+    std::unique_ptr<NativePointer> nativePointer_;
     QImage loupe_;
     QRect loupeRect_;
     bool leftPressed_ = false;
