@@ -143,15 +143,16 @@ void filterUpdate(QAccessibleEvent* event)
     QObject* source = event->object();
     if (!source || !isField(source))
         return;
-    const auto* moved = static_cast<QAccessibleTextCursorEvent*>(event);
     if (event->type() == QAccessible::TextCaretMoved) {
-        noteCaret(source, moved->cursorPosition());
-    } else if (event->type() == QAccessible::TextSelectionChanged && moved->cursorPosition() >= 0 &&
-               filter.caret.value(source, -1) != moved->cursorPosition()) {
+        noteCaret(source, static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition());
+    } else if (event->type() == QAccessible::TextSelectionChanged) {
         // Qt tells of the caret with the selection alone while text is selected; a reader keeps
         // the offset of the last caret event and reads the wrong piece at the next key.
-        QAccessibleTextCursorEvent caret(source, moved->cursorPosition());
-        QAccessible::updateAccessibility(&caret);
+        const int position = static_cast<QAccessibleTextSelectionEvent*>(event)->cursorPosition();
+        if (position >= 0 && filter.caret.value(source, -1) != position) {
+            QAccessibleTextCursorEvent caret(source, position);
+            QAccessible::updateAccessibility(&caret);
+        }
     }
 }
 
