@@ -35,6 +35,9 @@ void setColourFormat(ColourFormat format);
 using Announce = std::function<void(QWidget* within, const QString& message)>;
 void setAnnounce(Announce announce);
 void announce(QWidget* within, const QString& message);
+// How long after the last arrow key a picker tells the colour under the hot spot: a held key
+// tells it a few times a second at most.
+inline constexpr int AnnounceDelayMs = 300;
 
 } // namespace ScreenPicking
 

@@ -4,10 +4,14 @@
 #include "PickerDesktop.h"
 #include "ScreenPicking.h"
 #include "ShmBuffer.h"
+#include "Texts.h"
+#include "Toolz.h"
 #include "portal/PortalColorPicker.h"
 
+#include <QApplication>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QWidget>
 
 #include <viewporter-client-protocol.h>
 #include <wayland-client.h>
@@ -193,6 +197,9 @@ WlrootsColorPicker::WlrootsColorPicker(std::unique_ptr<WaylandDisplay> display, 
         if (state_ == State::Showing || state_ == State::Capturing)
             fallBack(QStringLiteral("the compositor did not show the picker in time"));
     });
+    announce_.setSingleShot(true);
+    announce_.setInterval(ScreenPicking::AnnounceDelayMs);
+    connect(&announce_, &QTimer::timeout, this, &WlrootsColorPicker::announceColour);
     connect(&repeat_, &QTimer::timeout, this, [this] {
         repeat_.setInterval(1000 / std::max(1, repeatRateHz_));
         keyChanged(repeatKey_, true, repeatShift_);
@@ -214,6 +221,7 @@ void WlrootsColorPicker::start()
         return;
     }
     display_->setInput(this);
+    announceWithin_ = QApplication::activeWindow();
     entered_ = false;
     leftPressed_ = false;
     clear_ = std::make_unique<ShmBuffer>(display_->shm(), QSize(1, 1), 4, WL_SHM_FORMAT_ARGB8888);
@@ -440,6 +448,7 @@ void WlrootsColorPicker::pictureShown(Overlay& overlay)
     if (std::all_of(overlays_.begin(), overlays_.end(),
                     [](const auto& o) { return o->pictureShown; })) {
         qCDebug(lcWlroots, "overlays shown %d", int(overlays_.size()));
+        announce_.start();
         emit shown();
     }
 }
@@ -676,8 +685,20 @@ void WlrootsColorPicker::keyRepeatInfo(std::int32_t rate, std::int32_t delay)
 
 void WlrootsColorPicker::nudge(int dx, int dy)
 {
-    if (desktop_->nudge({dx, dy}))
+    if (desktop_->nudge({dx, dy})) {
         updateLoupe();
+        announce_.start();
+    }
+}
+
+void WlrootsColorPicker::announceColour()
+{
+    const std::optional<QRgb> colour = desktop_ ? desktop_->colourAtHotSpot() : std::nullopt;
+    if (!colour || !announceWithin_)
+        return;
+    ScreenPicking::announce(announceWithin_,
+                            Texts::swatchName(Texts::text(Texts::SwatchWord, Toolz::UseSwedish()),
+                                              ScreenPicking::colourText(*colour)));
 }
 
 void WlrootsColorPicker::pick()
@@ -693,6 +714,7 @@ void WlrootsColorPicker::pick()
 void WlrootsColorPicker::finish()
 {
     startTimer_.stop();
+    announce_.stop();
     repeat_.stop();
     repeatKey_ = 0;
     state_ = State::Idle;

@@ -14,6 +14,7 @@
 
 #include "WaylandDisplay.h"
 
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -21,6 +22,7 @@
 #include <vector>
 
 class PickerDesktop;
+class QWidget;
 class ShmBuffer;
 struct wl_surface;
 
@@ -64,6 +66,8 @@ private:
     void updateLoupe();
     void pick();
     void nudge(int dx, int dy);
+    // Tells a screen reader the colour at the hot spot, through the window the pick came from.
+    void announceColour();
     void finish();
     void fallBack(const QString& why);
     [[nodiscard]] Overlay* overlayOf(wl_surface* surface) const;
@@ -103,6 +107,11 @@ private:
     int repeatDelayMs_ = 600;
     QTimer repeat_;
     QTimer startTimer_;
+    // The overlays are not Qt windows: what a screen reader hears during the pick is said
+    // through the window that was active when it started (none for --pick). The colour is told
+    // once the overlays are up and a short while after the last arrow key.
+    QPointer<QWidget> announceWithin_;
+    QTimer announce_;
     std::unique_ptr<ScreenPicking::ScreenColorPicker> fallback_;
     bool busy_ = false;
 };

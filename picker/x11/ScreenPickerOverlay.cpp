@@ -44,10 +44,6 @@ xcb_connection_t* x11Connection()
     return x11 ? x11->connection() : nullptr;
 }
 
-// How long after the last arrow key the colour under the hot spot is told: a held key tells
-// it a few times a second at most.
-constexpr int AnnounceDelayMs = 300;
-
 } // namespace
 
 QPoint ScreenPickerOverlay::logicalPointerAt(QScreen* screen)
@@ -143,7 +139,7 @@ ScreenPickerOverlay::ScreenPickerOverlay(QScreen* screen, std::shared_ptr<Picker
     }
 
     announceTimer_.setSingleShot(true);
-    announceTimer_.setInterval(AnnounceDelayMs);
+    announceTimer_.setInterval(ScreenPicking::AnnounceDelayMs);
     connect(&announceTimer_, &QTimer::timeout, this, &ScreenPickerOverlay::announceColour);
 
     if (screen)
