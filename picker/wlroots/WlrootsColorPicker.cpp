@@ -54,6 +54,33 @@ void setBufferScale(wl_surface* surface, int scale)
         wl_surface_set_buffer_scale(surface, scale);
 }
 
+// Our crosshair, drawn here so that it needs no cursor theme: a black cross with a white edge,
+// open around the hot spot, whose pixel is at (CursorHalf, CursorHalf) logical pixels.
+std::unique_ptr<ShmBuffer> crosshair(wl_shm* shm, int scale)
+{
+    const int side = (2 * CursorHalf + 1) * scale;
+    auto buffer = std::make_unique<ShmBuffer>(shm, QSize(side, side), qsizetype(side) * 4,
+                                              WL_SHM_FORMAT_ARGB8888);
+    if (buffer->isNull())
+        return {};
+    QImage image = buffer->image(QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const int inner = (CursorHalf - CursorGap) * scale;
+    const int outer = (CursorHalf + 1 + CursorGap) * scale;
+    const auto arms = [&](int grow, const QColor& colour) {
+        const int band = CursorHalf * scale - grow;
+        const int thickness = scale + 2 * grow;
+        painter.fillRect(QRect(0, band, inner, thickness), colour);
+        painter.fillRect(QRect(outer, band, side - outer, thickness), colour);
+        painter.fillRect(QRect(band, 0, thickness, inner), colour);
+        painter.fillRect(QRect(band, outer, thickness, side - outer), colour);
+    };
+    arms(scale, Qt::white);
+    arms(0, Qt::black);
+    return buffer;
+}
+
 } // namespace
 
 struct WlrootsColorPicker::Overlay
@@ -85,6 +112,12 @@ struct WlrootsColorPicker::Overlay
     wp_viewport* loupeViewport = nullptr;
     std::vector<std::unique_ptr<ShmBuffer>> loupeBuffers;
     bool loupeShown = false;
+    // The crosshair that marks the hot spot once the keys have moved it away from the pointer
+    // (which a client cannot move on Wayland).
+    wl_surface* markSurface = nullptr;
+    wl_subsurface* mark = nullptr;
+    std::unique_ptr<ShmBuffer> markBuffer;
+    bool markShown = false;
 
     ~Overlay()
     {
@@ -92,6 +125,10 @@ struct WlrootsColorPicker::Overlay
             zwlr_screencopy_frame_v1_destroy(copy);
         if (frame)
             wl_callback_destroy(frame);
+        if (mark)
+            wl_subsurface_destroy(mark);
+        if (markSurface)
+            wl_surface_destroy(markSurface);
         if (loupeViewport)
             wp_viewport_destroy(loupeViewport);
         if (loupe)
@@ -223,6 +260,7 @@ void WlrootsColorPicker::start()
     display_->setInput(this);
     announceWithin_ = QApplication::activeWindow();
     entered_ = false;
+    keysMoved_ = false;
     leftPressed_ = false;
     clear_ = std::make_unique<ShmBuffer>(display_->shm(), QSize(1, 1), 4, WL_SHM_FORMAT_ARGB8888);
     if (clear_->isNull()) {
@@ -416,6 +454,9 @@ void WlrootsColorPicker::showPictures()
         setBufferScale(overlay.surface, 1);
         wp_viewport_set_destination(overlay.viewport, overlay.size.width(), overlay.size.height());
         damageAll(overlay.surface);
+        overlay.markSurface = wl_compositor_create_surface(display_->compositor());
+        overlay.mark = wl_subcompositor_get_subsurface(display_->subcompositor(),
+                                                       overlay.markSurface, overlay.surface);
         overlay.loupeSurface = wl_compositor_create_surface(display_->compositor());
         overlay.loupe = wl_subcompositor_get_subsurface(display_->subcompositor(),
                                                         overlay.loupeSurface, overlay.surface);
@@ -424,6 +465,7 @@ void WlrootsColorPicker::showPictures()
         // The loupe takes no input: the pointer's events belong to the output beneath it.
         wl_region* none = wl_compositor_create_region(display_->compositor());
         wl_surface_set_input_region(overlay.loupeSurface, none);
+        wl_surface_set_input_region(overlay.markSurface, none);
         wl_region_destroy(none);
         overlay.frame = wl_surface_frame(overlay.surface);
         wl_callback_add_listener(overlay.frame, &WlrootsListeners::pictureListener, &overlay);
@@ -466,29 +508,9 @@ void WlrootsColorPicker::setCursor()
                           ? std::max(1, pointerOn_->output->scale)
                           : 1;
     if (scale != cursorScale_ || !cursorBuffer_) {
-        // Drawn here, so that it needs no cursor theme: a black cross with a white edge, open
-        // around the hot spot.
-        const int side = (2 * CursorHalf + 1) * scale;
-        auto buffer = std::make_unique<ShmBuffer>(display_->shm(), QSize(side, side),
-                                                  qsizetype(side) * 4, WL_SHM_FORMAT_ARGB8888);
-        if (buffer->isNull())
+        auto buffer = crosshair(display_->shm(), scale);
+        if (!buffer)
             return;
-        QImage image = buffer->image(QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        const int inner = (CursorHalf - CursorGap) * scale;
-        const int outer = (CursorHalf + 1 + CursorGap) * scale;
-        const auto arms = [&](int grow, const QColor& colour) {
-            const int band = CursorHalf * scale - grow;
-            const int thickness = scale + 2 * grow;
-            painter.fillRect(QRect(0, band, inner, thickness), colour);
-            painter.fillRect(QRect(outer, band, side - outer, thickness), colour);
-            painter.fillRect(QRect(band, 0, thickness, inner), colour);
-            painter.fillRect(QRect(band, outer, thickness, side - outer), colour);
-        };
-        arms(scale, Qt::white);
-        arms(0, Qt::black);
-        painter.end();
         cursorBuffer_ = std::move(buffer);
         cursorScale_ = scale;
     }
@@ -510,6 +532,7 @@ void WlrootsColorPicker::updateLoupe()
         if (overlay->monitor == at)
             on = overlay.get();
     }
+    updateMark(on);
     if (loupeOn_ && loupeOn_ != on) {
         wl_surface_attach(loupeOn_->loupeSurface, nullptr, 0, 0);
         wl_surface_commit(loupeOn_->loupeSurface);
@@ -597,8 +620,11 @@ void WlrootsColorPicker::pointerMoved(std::int32_t x, std::int32_t y)
     const QPoint device =
         OutputPixels::devicePixel(x, y, pointerOn_->size, pointerOn_->picture->size());
     // A pointer move takes over from the keys.
-    if (desktop_->setHotSpot(desktop_->monitor(pointerOn_->monitor).origin + device))
+    const bool moved = desktop_->setHotSpot(desktop_->monitor(pointerOn_->monitor).origin + device);
+    if (moved || keysMoved_) {
+        keysMoved_ = false;
         updateLoupe();
+    }
 }
 
 void WlrootsColorPicker::buttonChanged(std::uint32_t button, bool pressed)
@@ -686,6 +712,7 @@ void WlrootsColorPicker::keyRepeatInfo(std::int32_t rate, std::int32_t delay)
 void WlrootsColorPicker::nudge(int dx, int dy)
 {
     if (desktop_->nudge({dx, dy})) {
+        keysMoved_ = true;
         updateLoupe();
         announce_.start();
     }
@@ -699,6 +726,47 @@ void WlrootsColorPicker::announceColour()
     ScreenPicking::announce(announceWithin_,
                             Texts::swatchName(Texts::text(Texts::SwatchWord, Toolz::UseSwedish()),
                                               ScreenPicking::colourText(*colour)));
+}
+
+void WlrootsColorPicker::updateMark(Overlay* on)
+{
+    for (const auto& overlay : overlays_) {
+        Overlay& o = *overlay;
+        const bool show = keysMoved_ && &o == on;
+        if (!show) {
+            if (o.markShown) {
+                wl_surface_attach(o.markSurface, nullptr, 0, 0);
+                wl_surface_commit(o.markSurface);
+                // A subsurface's state goes with its parent's next commit.
+                wl_surface_commit(o.surface);
+                o.markShown = false;
+            }
+            continue;
+        }
+        const int scale =
+            wl_surface_get_version(o.markSurface) >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION
+                ? std::max(1, o.output->scale)
+                : 1;
+        if (!o.markBuffer || o.markBuffer->size().width() != (2 * CursorHalf + 1) * scale) {
+            o.markBuffer = crosshair(display_->shm(), scale);
+            if (!o.markBuffer)
+                return;
+            setBufferScale(o.markSurface, scale);
+            wl_surface_attach(o.markSurface, o.markBuffer->buffer(), 0, 0);
+            damageAll(o.markSurface);
+        } else if (!o.markShown) {
+            wl_surface_attach(o.markSurface, o.markBuffer->buffer(), 0, 0);
+            damageAll(o.markSurface);
+        }
+        // The hot spot's pixel, in this output's logical pixels, under the cross's centre.
+        const QPoint local = desktop_->hotSpot() - desktop_->monitor(o.monitor).origin;
+        const qreal ratio = o.scale();
+        wl_subsurface_set_position(o.mark, int(std::floor(local.x() / ratio)) - CursorHalf,
+                                   int(std::floor(local.y() / ratio)) - CursorHalf);
+        wl_surface_commit(o.markSurface);
+        wl_surface_commit(o.surface);
+        o.markShown = true;
+    }
 }
 
 void WlrootsColorPicker::pick()

@@ -64,6 +64,7 @@ private:
     void pictureShown(Overlay& overlay);
     void setCursor();
     void updateLoupe();
+    void updateMark(Overlay* on);
     void pick();
     void nudge(int dx, int dy);
     // Tells a screen reader the colour at the hot spot, through the window the pick came from.
@@ -101,6 +102,8 @@ private:
     // A transparent pixel, stretched over each output while it is copied.
     std::unique_ptr<ShmBuffer> clear_;
     bool leftPressed_ = false;
+    // The hot spot was last moved by the keys, not by the pointer.
+    bool keysMoved_ = false;
     bool repeatShift_ = false;
     std::uint32_t repeatKey_ = 0;
     int repeatRateHz_ = 25;
