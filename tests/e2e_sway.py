@@ -24,6 +24,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import traceback
 
 sys.dont_write_bytecode = True
@@ -191,6 +192,8 @@ def pick(desk, binary, outputs, pictures, start, steps, expect, args=(), printed
                 desk.input.send(f"key {step[1]}")
             elif step[0] == "wheel":
                 desk.input.send(f"wheel {step[1]}")
+            elif step[0] == "wait":
+                time.sleep(step[1])
         code_, out, said = program.finish()
     finally:
         program.stop()
@@ -405,6 +408,13 @@ CASES = [
         enter_after(0, 301, 203, ["shift+Left"], (0, 291, 203)),
         enter_after(0, 300, 202, ["Up", "shift+Up"], (0, 300, 191)),
         enter_after(0, 301, 203, [], (0, 301, 203)),
+    ])),
+    # A key's release can come in while its press still moves the loupe: no key may go on
+    # repeating after it (sway's repeat delay is 600 ms).
+    ("arrows_then_rest", "one", True, pick_rows(SCALE_2, [
+        ((0, 301, 203), [("key", "Down"), ("wait", 1.5), ("key", "Return")], (0, 301, 204)),
+        ((0, 300, 202), [("key", "shift+Right"), ("wait", 1.5), ("key", "Return")],
+         (0, 310, 202)),
     ])),
     ("arrows_enter_scale_1.5", "one", True, pick_rows(SCALE_1_5, [
         enter_after(0, 301, 201, ["Right", "Right"], (0, 303, 201)),

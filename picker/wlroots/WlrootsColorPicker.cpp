@@ -666,6 +666,7 @@ void WlrootsColorPicker::keyChanged(std::uint32_t key, bool pressed, bool shift)
     if (state_ != State::Picking)
         return;
     const int step = shift ? 10 : 1;
+    QPoint by;
     switch (key) {
     case XKB_KEY_Escape:
         finish();
@@ -678,29 +679,31 @@ void WlrootsColorPicker::keyChanged(std::uint32_t key, bool pressed, bool shift)
         return;
     case XKB_KEY_Left:
     case XKB_KEY_KP_Left:
-        nudge(-step, 0);
+        by = {-step, 0};
         break;
     case XKB_KEY_Right:
     case XKB_KEY_KP_Right:
-        nudge(step, 0);
+        by = {step, 0};
         break;
     case XKB_KEY_Up:
     case XKB_KEY_KP_Up:
-        nudge(0, -step);
+        by = {0, -step};
         break;
     case XKB_KEY_Down:
     case XKB_KEY_KP_Down:
-        nudge(0, step);
+        by = {0, step};
         break;
     default:
         return;
     }
-    // A held arrow repeats, at the keyboard's own rate.
+    // A held arrow repeats, at the keyboard's own rate. Noted before the move: moving the loupe
+    // reads the compositor's events, and the key's own release may be among them.
     repeatShift_ = shift;
     if (repeatKey_ != key && repeatRateHz_ > 0) {
         repeatKey_ = key;
         repeat_.start(std::max(1, repeatDelayMs_));
     }
+    nudge(by.x(), by.y());
 }
 
 void WlrootsColorPicker::keyRepeatInfo(std::int32_t rate, std::int32_t delay)
