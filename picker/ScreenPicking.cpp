@@ -68,6 +68,26 @@ std::unique_ptr<ScreenPicking::ScreenColorPicker> makePicker()
     return std::make_unique<ScreenPicking::PortalColorPicker>();
 }
 
+std::unique_ptr<ScreenPicking::ScreenColorPicker>
+makePortalFallback(ScreenPicking::ScreenColorPicker* owner, std::function<void()> ended)
+{
+    auto portal = std::make_unique<ScreenPicking::PortalColorPicker>();
+    QObject::connect(portal.get(), &ScreenColorPicker::picked, owner, [owner, ended](QRgb colour) {
+        ended();
+        emit owner->picked(colour);
+    });
+    QObject::connect(portal.get(), &ScreenColorPicker::cancelled, owner, [owner, ended] {
+        ended();
+        emit owner->cancelled();
+    });
+    QObject::connect(portal.get(), &ScreenColorPicker::failed, owner,
+                     [owner, ended](ScreenPicking::PickFailure why) {
+                         ended();
+                         emit owner->failed(why);
+                     });
+    return portal;
+}
+
 void setFactory(Factory factory)
 {
     installedFactory() = std::move(factory);

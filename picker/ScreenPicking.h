@@ -18,6 +18,11 @@ using Factory = std::function<std::unique_ptr<ScreenPicking::ScreenColorPicker>(
 // The picker for this desktop: the overlay on X11, the desktop portal anywhere else.
 [[nodiscard]] std::unique_ptr<ScreenPicking::ScreenColorPicker> makePicker();
 
+// The desktop portal's picker for a picker that cannot pick by itself: the portal's pick, once
+// ended, becomes `owner`'s (picked, cancelled or failed), after `ended` has run.
+[[nodiscard]] std::unique_ptr<ScreenPicking::ScreenColorPicker>
+makePortalFallback(ScreenPicking::ScreenColorPicker* owner, std::function<void()> ended);
+
 // Tests put their own picker in place; an empty factory restores the real one.
 void setFactory(Factory factory);
 

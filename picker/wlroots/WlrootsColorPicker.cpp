@@ -6,7 +6,6 @@
 #include "ShmBuffer.h"
 #include "Texts.h"
 #include "Toolz.h"
-#include "portal/PortalColorPicker.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -812,21 +811,7 @@ void WlrootsColorPicker::fallBack(const QString& why)
     finish();
     busy_ = true;
     qWarning("tintwell: %s; picking through the desktop portal instead", qUtf8Printable(why));
-    if (!fallback_) {
-        fallback_ = std::make_unique<ScreenPicking::PortalColorPicker>();
-        connect(fallback_.get(), &ScreenColorPicker::picked, this, [this](QRgb colour) {
-            busy_ = false;
-            emit picked(colour);
-        });
-        connect(fallback_.get(), &ScreenColorPicker::cancelled, this, [this] {
-            busy_ = false;
-            emit cancelled();
-        });
-        connect(fallback_.get(), &ScreenColorPicker::failed, this,
-                [this](ScreenPicking::PickFailure failure) {
-                    busy_ = false;
-                    emit failed(failure);
-                });
-    }
+    if (!fallback_)
+        fallback_ = ScreenPicking::makePortalFallback(this, [this] { busy_ = false; });
     fallback_->start();
 }

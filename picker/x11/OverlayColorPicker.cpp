@@ -2,8 +2,8 @@
 
 #include "RootPixels.h"
 #include "ScreenPickerOverlay.h"
+#include "ScreenPicking.h"
 #include "XcbReply.h"
-#include "portal/PortalColorPicker.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -311,21 +311,7 @@ void OverlayColorPicker::finish()
 
 void OverlayColorPicker::startFallback()
 {
-    if (!fallback_) {
-        fallback_ = std::make_unique<ScreenPicking::PortalColorPicker>();
-        connect(fallback_.get(), &ScreenColorPicker::picked, this, [this](QRgb colour) {
-            busy_ = false;
-            emit picked(colour);
-        });
-        connect(fallback_.get(), &ScreenColorPicker::cancelled, this, [this] {
-            busy_ = false;
-            emit cancelled();
-        });
-        connect(fallback_.get(), &ScreenColorPicker::failed, this,
-                [this](ScreenPicking::PickFailure why) {
-                    busy_ = false;
-                    emit failed(why);
-                });
-    }
+    if (!fallback_)
+        fallback_ = ScreenPicking::makePortalFallback(this, [this] { busy_ = false; });
     fallback_->start();
 }
