@@ -7,7 +7,6 @@
 
 #include <QCursor>
 #include <QGuiApplication>
-#include <QPainter>
 #include <QPixmap>
 #include <QRegion>
 #include <QScreen>
