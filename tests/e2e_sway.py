@@ -477,6 +477,7 @@ def main():
         print(f"e2e_sway: unknown case {unknown[0]!r}", file=sys.stderr)
         return 2
     native = has_wlroots_picker(binary)
+    no_sway = sway.unusable()
     failures = skipped = 0
     with tempfile.TemporaryDirectory(prefix="tintwell-e2e-") as runtime:
         os.chmod(runtime, 0o700)
@@ -486,6 +487,11 @@ def main():
         try:
             for name, case_group, needs_native, case in CASES:
                 if name not in names:
+                    continue
+                if no_sway:
+                    skipped += 1
+                    print(f"SKIP   {name}: {no_sway}")
+                    sys.stdout.flush()
                     continue
                 if needs_native and not native:
                     skipped += 1

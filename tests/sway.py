@@ -159,6 +159,27 @@ class Output:
                 f"{self.position[0]},{self.position[1]} {self.transform}")
 
 
+def unusable():
+    """Why no sway of ours can run its outputs here, or None. sway shares the pictures it draws
+    through POSIX shared memory (/dev/shm): where the account it runs as cannot write there (a
+    chroot whose /dev is bound without the tmpfs on /dev/shm leaves a root-only folder), it
+    starts, but every copy of an output fails."""
+    if os.geteuid() == 0:
+        account = pwd.getpwnam(ACCOUNT)
+        writable = subprocess.run(
+            ["setpriv", f"--reuid={account.pw_uid}", f"--regid={account.pw_gid}",
+             "--init-groups", "test", "-w", "/dev/shm", "-a", "-x", "/dev/shm"],
+            check=False).returncode == 0
+        who = f"the account {ACCOUNT}"
+    else:
+        writable = os.access("/dev/shm", os.W_OK | os.X_OK)
+        who = "this account"
+    if not writable:
+        return (f"{who} cannot write /dev/shm (a chroot's /dev without its tmpfs?), where sway "
+                f"shares the pictures of its outputs")
+    return None
+
+
 class Sway:
     """sway on the headless backend, with `xwayland` or without. self.socket is its Wayland
     socket's absolute path, self.env() the environment of a client of it."""
