@@ -125,17 +125,17 @@ static bool modifier_mask(const char *name, uint32_t *mask)
 }
 
 /* Splits "shift+ctrl+Right" into the modifiers' mask and the key's code. */
-static bool parse_key(char *spec, uint32_t *mask, uint32_t *code)
+static bool parse_key(char *combo, uint32_t *mask, uint32_t *code)
 {
     *mask = 0;
     char *plus;
-    while ((plus = strchr(spec, '+')) != NULL && plus[1] != '\0') {
+    while ((plus = strchr(combo, '+')) != NULL && plus[1] != '\0') {
         *plus = '\0';
-        if (!modifier_mask(spec, mask))
+        if (!modifier_mask(combo, mask))
             return false;
-        spec = plus + 1;
+        combo = plus + 1;
     }
-    return find_code(keys, sizeof keys / sizeof keys[0], spec, code);
+    return find_code(keys, sizeof keys / sizeof keys[0], combo, code);
 }
 
 static bool send_keymap(struct zwp_virtual_keyboard_v1 *keyboard)
