@@ -11,11 +11,13 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -120,6 +122,7 @@ private slots:
     void endsWithItsOwner();
     void accessKeyUnderAReader_data();
     void accessKeyUnderAReader();
+    void readersCopyWhereTheAltWas();
 };
 
 void tst_KeyPreview::eachKeyOnce_data()
@@ -328,6 +331,49 @@ void tst_KeyPreview::accessKeyUnderAReader()
     w.seen.clear();
     QTest::keyClick(window, Qt::Key_F8);
     QCOMPARE(w.seen, (QList<Window::Key>{{Qt::Key_F8, Qt::NoModifier}}));
+}
+
+// The reader's copy of Alt is a new event, which may well be made where the first one was once
+// that one is gone (both live on the stack). It must still be known for a copy, and the first
+// one, offered to the parents of its receiver, must still go through.
+void tst_KeyPreview::readersCopyWhereTheAltWas()
+{
+    Window w;
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    w.bar->setFocus();
+    // The Alt overrides that reach the scroll bar and its parent, past the preview.
+    struct Reached : QObject
+    {
+        QList<std::pair<QObject*, bool>> overrides; // receiver, spontaneous
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::ShortcutOverride &&
+                static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt)
+                overrides.append({watched, event->spontaneous()});
+            return false;
+        }
+    } reached;
+    QWidget* parent = w.bar->parentWidget();
+    w.bar->installEventFilter(&reached);
+    parent->installEventFilter(&reached);
+
+    alignas(QKeyEvent) unsigned char place[sizeof(QKeyEvent)];
+    // The Alt from the X server: Qt asks the focus widget whether it overrides a shortcut,
+    // then its parents, with the same event.
+    auto* original = new (place) QKeyEvent(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+    original->setTimestamp(4711);
+    QSpontaneKeyEvent::setSpontaneous(original);
+    QApplication::instance()->notify(w.bar, original);
+    original->~QKeyEvent();
+    // The reader has seen the key: its copy, made in the same place, carries no time.
+    auto* copy = new (place) QKeyEvent(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+    QVERIFY(static_cast<void*>(copy) == static_cast<void*>(original));
+    QCoreApplication::sendEvent(w.bar, copy);
+    copy->~QKeyEvent();
+
+    const QList<std::pair<QObject*, bool>> expected{{w.bar, true}, {parent, false}};
+    QCOMPARE(reached.overrides, expected);
 }
 
 QTEST_MAIN(tst_KeyPreview)
