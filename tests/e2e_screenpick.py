@@ -418,7 +418,7 @@ def case_move_onto_a_warp(binary, display):
     """Arrow keys move the pointer with the hot spot; the pointer then moved by hand back onto
     a pixel a key took it to is a move of the user's, and Enter picks there."""
     show_pattern(display)
-    for scale in (1, 1.75):
+    for scale in (1, 1.75, 2):
         pointer_to(display, 400, 300)
         app = support.App(binary, display, ["--pick"], extra_env={"QT_SCALE_FACTOR": str(scale)})
         try:
