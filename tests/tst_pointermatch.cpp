@@ -179,8 +179,7 @@ void tst_PointerMatch::orders_data()
 {
     QTest::addColumn<qreal>("scale");
     QTest::addColumn<QList<Step>>("steps");
-    // What each delivery stands for: its device pixel, and whether the hot spot stays (it only
-    // reports a warp, or a warp has moved the pointer since it was made).
+    // What each delivery stands for: its device pixel, and whether it only reports a warp.
     QTest::addColumn<QList<QPoint>>("devices");
     QTest::addColumn<QList<bool>>("echoes");
     QTest::addColumn<int>("pending");
@@ -238,35 +237,9 @@ void tst_PointerMatch::orders_data()
                        deliver(5200, QPoint(640, 100), true, OtherOverlay)}
         << QList<QPoint>{QPoint(640, 100), QPoint(639, 100), QPoint(640, 100)}
         << QList<bool>{true, false, false} << 0;
-    // Delivered after the key, made before the server read the key's warp, which then moved
-    // the pointer: the hot spot stays where the key put it, with the pointer.
-    for (const qreal scale : {1.0, 2.0}) {
-        const QByteArray s = QByteArray::number(scale);
-        QTest::newRow("a move overtaken by a warp to its own pixel, scale " + s)
-            << scale << QList<Step>{warp(10, at), xiMove(5000, 9, at), deliver(5000, at)}
-            << QList<QPoint>{at} << QList<bool>{true} << 0;
-        // The overlay mapped under the pointer at 399, then Right: the report comes after.
-        QTest::newRow("a move overtaken by a warp elsewhere, then its report, scale " + s)
-            << scale
-            << QList<Step>{warp(10, at), xiMove(5000, 9, QPoint(399, 300)),
-                           deliver(5000, QPoint(399, 300)), xiMove(5001, 10, at), deliver(5001, at)}
-            << QList<QPoint>{QPoint(399, 300), at} << QList<bool>{true, true} << 0;
-        QTest::newRow("a move between two warps overtaken by the second, scale " + s)
-            << scale
-            << QList<Step>{warp(10, at),
-                           warp(12, next),
-                           xiMove(5000, 11, QPoint(399, 300)),
-                           deliver(5000, QPoint(399, 300)),
-                           xiMove(5001, 12, next),
-                           deliver(5001, next)}
-            << QList<QPoint>{QPoint(399, 300), next} << QList<bool>{true, true} << 0;
-    }
-    QTest::newRow("a click made before the warp was read is the user's")
-        << 2.0
-        << QList<Step>{warp(10, at),
-                       xiMove(5000, 9, next),
-                       {Step::DeliverPress, Overlay, 5000, 0, next}}
-        << QList<QPoint>{next} << QList<bool>{false} << 0;
+    QTest::newRow("a real move made before the warp was sent, at its pixel")
+        << 1.0 << QList<Step>{warp(10, at), xiMove(5000, 9, at), deliver(5000, at)}
+        << QList<QPoint>{at} << QList<bool>{false} << 0;
     QTest::newRow("a report after a real move: the pointer is there")
         << 1.0
         << QList<Step>{warp(10, at), xiMove(5000, 10, next), deliver(5000, next),

@@ -140,22 +140,6 @@ PointerMatch::Delivered PointerMatch::delivered(std::uint32_t window, std::uint3
     const auto warp = std::find_if(warps_.begin(), warps_.end(), [&](const Warp& pending) {
         return motion && pending.device == event.device && !after(pending.sequence, event.sequence);
     });
-    if (warp == warps_.end() && motion) {
-        // A move made after the key that sent a warp, but before the X server read the warp:
-        // the warp has since put the pointer where the keys wanted it. The reports of the
-        // warps read before the move came before it, if at all; a warp to the move's own
-        // pixel found the pointer there and sends none.
-        const auto later = std::find_if(warps_.begin(), warps_.end(), [&](const Warp& pending) {
-            return after(pending.sequence, event.sequence);
-        });
-        if (later != warps_.end()) {
-            const auto there = std::find_if(later, warps_.end(), [&](const Warp& pending) {
-                return pending.device == event.device;
-            });
-            warps_.erase(warps_.begin(), there == warps_.end() ? later : there + 1);
-            return {event.device, true};
-        }
-    }
     if (warp == warps_.end()) {
         // The user's own move or click: the pointer is theirs, and a report still to come is
         // taken as a move to where the keys had put the pointer, which it is.

@@ -14,9 +14,8 @@
 // request the server had read when it was sent. The reports come in the order of the warps, so
 // a report answers its warp and every one before it; a move of the user's ends them all, since
 // the pointer is then the user's (a report still on its way only moves the hot spot to where
-// the keys had put the pointer, which is where it is). A move delivered after a key but made
-// before the X server read the key's warp was overtaken by it: the pointer is where the warp put
-// it. Every overlay of a pick shares one, as a warp one overlay makes may be reported to another.
+// the keys had put the pointer, which is where it is). Every overlay of a pick shares one, as a
+// warp one overlay makes may be reported to another.
 #include <QPoint>
 #include <QPointF>
 
@@ -53,8 +52,7 @@ public:
     {
         // The desktop device pixel of the event.
         QPoint device;
-        // Not a move of the user's to follow: it only reports one of the picker's own warps,
-        // or it was made before a warp that has since moved the pointer on.
+        // It only reports one of the picker's own warps.
         bool echo = false;
     };
     // A pointer event as Qt delivers it to `window`, at `logical` in the window's coordinates;
