@@ -80,7 +80,7 @@ constexpr std::int32_t fixed(double value)
 // rounded to a whole logical pixel, as Qt's X11 backend may hand it on).
 struct Step
 {
-    enum Kind { Xi, Core, Warp, Deliver, DeliverPress } kind;
+    enum Kind { Xi, XiPress, Core, Warp, Deliver, DeliverPress } kind;
     std::uint32_t window = Overlay;
     std::uint32_t time = 0;
     std::uint32_t sequence = 0;
@@ -221,6 +221,46 @@ void tst_PointerMatch::orders_data()
             << QList<QPoint>{next, QPoint(402, 300), QPoint(403, 300), next}
             << QList<bool>{true, true, true, false} << 0;
     }
+    // The X server at times sends a motion to where the pointer already was beside a report,
+    // within the same millisecond; Qt passes on only the report, whose logical position the
+    // repeat could stand for as well.
+    for (const qreal scale : {1.75, 2.0}) {
+        const QByteArray s = QByteArray::number(scale);
+        QTest::newRow("a repeat beside the next report, scale " + s)
+            << scale
+            << QList<Step>{warp(620, QPoint(463, 300)),         xiMove(5000, 620, QPoint(463, 300)),
+                           deliver(5000, QPoint(463, 300)),     warp(626, QPoint(464, 300)),
+                           xiMove(5001, 626, QPoint(463, 300)), xiMove(5001, 626, QPoint(464, 300)),
+                           deliver(5001, QPoint(464, 300)),     warp(630, QPoint(465, 300)),
+                           xiMove(5002, 630, QPoint(465, 300)), deliver(5002, QPoint(465, 300))}
+            << QList<QPoint>{QPoint(463, 300), QPoint(464, 300), QPoint(465, 300)}
+            << QList<bool>{true, true, true} << 0;
+    }
+    // Right three times from 400, then the pointer moved back to 401 by hand: a repeat of 403
+    // comes first.
+    QTest::newRow("a repeat beside a real move, scale 2")
+        << 2.0
+        << QList<Step>{warp(408, next),
+                       xiMove(5000, 408, next),
+                       deliver(5000, next),
+                       warp(414, QPoint(402, 300)),
+                       xiMove(5001, 414, QPoint(402, 300)),
+                       deliver(5001, QPoint(402, 300)),
+                       warp(420, QPoint(403, 300)),
+                       xiMove(5002, 420, QPoint(403, 300)),
+                       deliver(5002, QPoint(403, 300)),
+                       xiMove(5020, 424, QPoint(403, 300)),
+                       xiMove(5020, 424, next),
+                       deliver(5020, next)}
+        << QList<QPoint>{next, QPoint(402, 300), QPoint(403, 300), next}
+        << QList<bool>{true, true, true, false} << 0;
+    QTest::newRow("a press where the pointer is still comes through")
+        << 2.0
+        << QList<Step>{xiMove(5000, 3, next),
+                       deliver(5000, next),
+                       {Step::XiPress, Overlay, 5001, 4, next},
+                       {Step::DeliverPress, Overlay, 5001, 0, next}}
+        << QList<QPoint>{next, next} << QList<bool>{false, false} << 0;
     QTest::newRow("a warp to the pointer's own pixel, never reported")
         << 2.0 << QList<Step>{xiMove(4000, 8, at),    deliver(4000, at),   warp(10, at),
                               xiMove(5000, 13, next), deliver(5000, next), xiMove(5100, 15, at),
@@ -305,9 +345,11 @@ void tst_PointerMatch::orders()
     QList<bool> gotEchoes;
     for (const Step& step : steps) {
         switch (step.kind) {
-        case Step::Xi: {
-            const QByteArray bytes = xiEvent(6, step.window, step.time, step.sequence,
-                                             fixed(step.device.x()), fixed(step.device.y()));
+        case Step::Xi:
+        case Step::XiPress: {
+            const QByteArray bytes =
+                xiEvent(step.kind == Step::Xi ? 6 : 4, step.window, step.time, step.sequence,
+                        fixed(step.device.x()), fixed(step.device.y()));
             const auto event = PointerMatch::decode(bytes.constData(), XInputOpcode);
             QVERIFY(event);
             match.seen(*event);

@@ -66,7 +66,7 @@ std::optional<PointerMatch::Event> PointerMatch::decode(const void* xcbEvent,
             return std::nullopt;
         std::memcpy(&xi, xcbEvent, sizeof xi);
         return Event{xi.event, xi.time, xi.fullSequence,
-                     QPoint(pixelOf(xi.rootX), pixelOf(xi.rootY))};
+                     QPoint(pixelOf(xi.rootX), pixelOf(xi.rootY)), xi.eventType == XiMotion};
     }
     case XCB_MOTION_NOTIFY:
     case XCB_BUTTON_PRESS:
@@ -74,7 +74,8 @@ std::optional<PointerMatch::Event> PointerMatch::decode(const void* xcbEvent,
         // The three share their layout.
         const auto* core = static_cast<const xcb_motion_notify_event_t*>(xcbEvent);
         return Event{core->event, core->time, generic->full_sequence,
-                     QPoint(core->root_x, core->root_y)};
+                     QPoint(core->root_x, core->root_y),
+                     (generic->response_type & 0x7F) == XCB_MOTION_NOTIFY};
     }
     default:
         return std::nullopt;
@@ -109,11 +110,19 @@ PointerMatch::Delivered PointerMatch::delivered(std::uint32_t window, std::uint3
     };
     // Qt delivers the events in the order the X server sent them: the first one seen for the
     // window with the event's time and a device position that Qt's logical one can stand for
-    // is the event's own. Those before it were never delivered.
-    const auto own = std::find_if(seen_.begin(), seen_.end(), [&](const Event& event) {
+    // is the event's own. Those before it were never delivered, and neither was a motion to
+    // where the pointer already was: at a fractional scale or 2, its logical position may
+    // stand for the next pixel too.
+    const auto candidate = [&](const Event& event) {
         return event.window == window && event.time == time && couldBe(event.device);
+    };
+    auto own = std::find_if(seen_.begin(), seen_.end(), [&](const Event& event) {
+        return candidate(event) && !(event.motion && event.device == lastDelivered_);
     });
+    if (own == seen_.end())
+        own = std::find_if(seen_.begin(), seen_.end(), candidate);
     if (own == seen_.end()) {
+        lastDelivered_.reset();
         // Never seen (no X input, or an event Qt made up): its logical position is all there
         // is, and a warp it can stand for is taken as reported.
         const QPoint device = origin + QPoint(int(std::floor(logical.x() * scale + 0.5)),
@@ -135,6 +144,7 @@ PointerMatch::Delivered PointerMatch::delivered(std::uint32_t window, std::uint3
     }
     const Event event = *own;
     seen_.erase(seen_.begin(), own + 1);
+    lastDelivered_ = event.device;
     // Its exact pixel is known: only a warp to that very pixel, sent no later than the event
     // was made, can be what it reports.
     const auto warp = std::find_if(warps_.begin(), warps_.end(), [&](const Warp& pending) {

@@ -5,7 +5,10 @@
 // Qt hands on a pointer position in logical pixels, which at a fractional scale cannot name
 // every device pixel, so the X server's own events are read on their way in (`seen`) and
 // matched to Qt's by the window, the time, and a device position that Qt's logical one can
-// stand for. Only an event never seen falls back to its logical position.
+// stand for. Only an event never seen falls back to its logical position. Qt passes on no
+// motion to where the pointer already was: such a repeat (the X server sends one beside a
+// warp's report at times, within the same millisecond) is passed over, not taken for the one
+// Qt delivers.
 //
 // Each warp of the pointer comes back from the X server as a pointer move, often after further
 // arrow keys have moved the hot spot on: those reports are not moves of the user's. A report is
@@ -35,6 +38,8 @@ public:
         std::uint32_t time = 0;
         std::uint32_t sequence = 0;
         QPoint device;
+        // A motion, not a button's press or release.
+        bool motion = true;
     };
 
     // An XInput 2 pointer event (motion, button press or release) or a core one as xcb hands
@@ -77,4 +82,6 @@ private:
 
     std::deque<Event> seen_;
     std::deque<Warp> warps_;
+    // Where the last event Qt delivered put the pointer, as Qt compares it; none when unknown.
+    std::optional<QPoint> lastDelivered_;
 };
