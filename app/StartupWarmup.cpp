@@ -6,6 +6,9 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <clocale>
+#include <locale.h>
+
 StartupWarmup::StartupWarmup() : thread_([this] { work(); }) {}
 
 StartupWarmup::~StartupWarmup()
@@ -22,8 +25,16 @@ StartupWarmup::~StartupWarmup()
 void StartupWarmup::work()
 {
     // Qt reads the font configuration when the first text is measured; here it is read while
-    // the application object is being made.
+    // the application object is being made. That sets the user's locale meanwhile, which in
+    // Swedish writes numbers with a comma: the files' numbers ("1.2") are read in the C locale
+    // of this thread alone, or one read half-way through the change fails and its rule is lost.
+    const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    const locale_t previous = cLocale ? uselocale(cLocale) : locale_t(nullptr);
     FcInit();
+    if (cLocale) {
+        uselocale(previous);
+        freelocale(cLocale);
+    }
     std::unique_lock lock(mutex_);
     fontsReady_ = true;
     changed_.notify_all();
